@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QString>
+
+class tBoolean;
+class tASCII;
+class tInteger;
+
+// Settings the core reads from the main configuration file at start.
+struct CoreSettings {
+    int language = 1;
+    bool createRSFieldSection = false;
+    bool createDefaultFieldSection = false;
+    bool configByStationNr = true;
+    QString dataDir = QStringLiteral("KALVODATA/");
+    QString shortDateFormat;
+    QString shortTimeFormat;
+    QString dateTimeFormat;
+    bool cancelEmptyInsert = false;
+    bool clearSearchMask = false;
+    bool vollTextSuche = false;
+    bool programLog = true;
+    bool highLightActiveTabsheet = false;
+    bool autoCurrency = true;
+    QString currency;
+    bool enableF1 = true;
+    bool autoGridLayout = true;
+    int globalFontSize = 8;
+    bool mehrfachStart = false;
+    int restartDelay = 3;
+    QString tabSheets = QStringLiteral("Aufträge:20,Adressen:30,Lager:40,FestTexte:50,Stammdaten:60,OP-Liste:80");
+    bool startupLogoEnabled = true;
+    int startupLogoViewDelay = 0;
+};
+
+// Security values, kept scrambled as stored; unscrambled only where compared.
+struct SecuritySettings {
+    QString adminPasswordScrambled;
+    QString masterPasswordScrambled; // empty: no master password exists
+    QString adminNames;
+    QString adminStations = QStringLiteral("1");
+    QString freeFunctions;           // the list after "UFA:", e.g. "0,0,0,0,0"
+    bool superUserMode = true;
+};
+
+const CoreSettings &Settings();
+CoreSettings &MutableSettings();
+const SecuritySettings &Security();
+SecuritySettings &MutableSecurity();
+
+// The core ini variables of the global variable file (null before OpenIniVariables).
+struct CoreIniVars {
+    tBoolean *saveDesktop = nullptr;
+    tBoolean *enableClock = nullptr;
+    tBoolean *traceFrame = nullptr;
+    tBoolean *showSearchTime = nullptr;
+    tASCII *tabSheetOrder = nullptr;
+    tInteger *utcTimeOffset = nullptr;
+};
+const CoreIniVars &CoreVars();
+
+// The main configuration file's name: the program name (or the CONFIG argument)
+// with the extension ".INI".
+QString MainConfigFileName();
+// "_" + station number, or "_" + user key when ConfigByStationNr is off.
+QString StationSuffix();
+QString StationFileName();
+QString DesktopFileName();
+
+// Start sequence, in this order (the command bus is created between
+// OpenIniVariables and OpenDesktopFile):
+// main configuration file, log start banner, core settings and security keys.
+void OpenMainConfiguration();
+// Global ini variable file with its station file, and the core ini variables.
+void OpenIniVariables();
+// Desktop file, when SAVEDESKTOP is on.
+void OpenDesktopFile();
+
+// End sequence, in reverse order.
+void CloseDesktopFile();
+// Saves the ini variables (and so the main and the station file), frees the
+// variable file, logs orphans, writes ConfigByStationNr back.
+void CloseIniVariables();
+// End banner, then the main configuration object is freed.
+void CloseMainConfiguration();
+
+// Writes the core settings that the general settings page edits.
+void SaveCoreSettings();
+
+// Scrambling of passwords and security values: a reversible keyed transform
+// whose bytes are written as two upper-case hexadecimal digits each.
+QString Scramble(const QString &text, const QString &key = QString());
+QString Unscramble(const QString &hex, const QString &key = QString());

@@ -1,0 +1,73 @@
+#include "TestSupport.h"
+
+#include "core/Zeb_ProcessIdentity.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+ScopedWorkDir::ScopedWorkDir(int station, const QString &userName)
+    : previous_(QDir::currentPath())
+{
+    EXPECT_TRUE(dir_.isValid());
+    QDir::setCurrent(dir_.path());
+    ProcessIdentity identity = Identity();
+    identity.programName = QStringLiteral("Kalvorix");
+    identity.stationNumber = station;
+    identity.stationText = QString::number(station);
+    identity.userName = userName;
+    identity.userKey = UserKeyOf(userName);
+    identity.appTitle = identity.programName + identity.stationText;
+    identity.workDir = dir_.path() + QLatin1Char('/');
+    identity.startDir = previous_;
+    SetProcessIdentity(identity);
+}
+
+ScopedWorkDir::~ScopedWorkDir()
+{
+    QDir::setCurrent(previous_);
+}
+
+QString ScopedWorkDir::path() const
+{
+    return dir_.path();
+}
+
+QString ScopedWorkDir::filePath(const QString &name) const
+{
+    return dir_.path() + QLatin1Char('/') + name;
+}
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+QString ReadUtf8(const QString &path)
+{
+    return QString::fromUtf8(ReadBytes(path));
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+void WriteUtf8(const QString &path, const QString &text)
+{
+    WriteBytes(path, text.toUtf8());
+}
+
+QString SourceDir()
+{
+    return qEnvironmentVariable("KALVO_SOURCE_DIR", QStringLiteral(KALVO_SOURCE_DIR));
+}
+
+QString BuildDir()
+{
+    return qEnvironmentVariable("KALVO_BUILD_DIR");
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh temporary work directory made current for the lifetime of the
+// object; the previous current directory comes back afterwards. The process
+// identity is set to program "Kalvorix" on the given station with this
+// directory as work directory.
+class ScopedWorkDir {
+public:
+    explicit ScopedWorkDir(int station = 1, const QString &userName = QStringLiteral("tester"));
+    ~ScopedWorkDir();
+    ScopedWorkDir(const ScopedWorkDir &) = delete;
+    ScopedWorkDir &operator=(const ScopedWorkDir &) = delete;
+
+    QString path() const;                       // without trailing "/"
+    QString filePath(const QString &name) const; // path + "/" + name
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// Whole file as bytes / as UTF-8 text; empty when missing.
+QByteArray ReadBytes(const QString &path);
+QString ReadUtf8(const QString &path);
+void WriteBytes(const QString &path, const QByteArray &bytes);
+void WriteUtf8(const QString &path, const QString &text);
+
+// The folder of the source tree, the build tree (from the test environment).
+QString SourceDir();
+QString BuildDir();
