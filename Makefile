@@ -3,6 +3,7 @@ BUILD_DIR ?= build
 RUN_DIR   ?= run
 STATION   ?= 1
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+export CCACHE_BASEDIR := $(CURDIR)
 
 .PHONY: all deps configure build run test bench clean
 
