@@ -17,13 +17,20 @@ function(kalvo_add_tests prefix)
   cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   file(GLOB support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp")
+  # The precompiled header is built once per test folder: Qt's test module
+  # defines the folder's build directory, and a header precompiled in another
+  # folder would be refused.
+  set(pch_target "${prefix}_pch")
+  add_library(${pch_target} STATIC "${CMAKE_SOURCE_DIR}/tests/support/pch.cpp")
+  target_link_libraries(${pch_target} PRIVATE ${ARG_LIBS} kalvo_testsupport)
+  target_precompile_headers(${pch_target} PRIVATE <QtCore/QtCore> <gtest/gtest.h>)
   foreach(test_source IN LISTS tests)
     get_filename_component(test_name "${test_source}" NAME_WE)
     set(target "${prefix}_${test_name}")
     add_executable(${target} "${test_source}" ${support})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kalvo_testsupport GTest::gtest)
-    target_precompile_headers(${target} REUSE_FROM kalvo_testsupport)
+    target_precompile_headers(${target} REUSE_FROM ${pch_target})
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KALVO_BUILD_DIR=${CMAKE_BINARY_DIR};KALVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
