@@ -138,9 +138,13 @@ QString formatFloatDelphi(const QString &format, double value, QChar decimalSepa
         pattern = sections.at(1);
         negativeSection = true;
     }
-    const int point = pattern.indexOf(QLatin1Char('.'));
-    const QString intPattern = point >= 0 ? pattern.left(point) : pattern;
-    const QString fracPattern = point >= 0 ? pattern.mid(point + 1) : QString();
+    // Literal text around the digits stays where it was written.
+    static const QRegularExpression digitsPattern(QStringLiteral("[0#,.]*[0#][0#,.]*"));
+    const QRegularExpressionMatch match = digitsPattern.match(pattern);
+    const QString numeric = match.hasMatch() ? match.captured() : QString();
+    const int point = numeric.indexOf(QLatin1Char('.'));
+    const QString intPattern = point >= 0 ? numeric.left(point) : numeric;
+    const QString fracPattern = point >= 0 ? numeric.mid(point + 1) : QString();
     const int maxDecimals = static_cast<int>(fracPattern.count(QLatin1Char('0')) + fracPattern.count(QLatin1Char('#')));
     const int minDecimals = static_cast<int>(fracPattern.count(QLatin1Char('0')));
     const bool grouped = intPattern.contains(QLatin1Char(','));
@@ -169,9 +173,6 @@ QString formatFloatDelphi(const QString &format, double value, QChar decimalSepa
         number += decimalSeparator + fracPart;
     if (number.isEmpty())
         number = QStringLiteral("0");
-    // Literal text around the digits stays where it was written.
-    const QRegularExpression digitsPattern(QStringLiteral("[0#,.]+"));
-    const QRegularExpressionMatch match = digitsPattern.match(pattern);
     QString result = match.hasMatch() ? pattern.left(match.capturedStart()) + number + pattern.mid(match.capturedEnd())
                                       : number;
     const bool isNegative = value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
