@@ -57,6 +57,15 @@ BandSplit splitBand(const BandInstance &band, double available, const QVector<Re
     BandSplit split;
     split.head.height = available;
     double tailBottom = std::max(0.0, band.height - available);
+    // A split text may need more room below the edge than it had in the
+    // band (its last line on the first part left a gap); what lay below it
+    // moves down by as much.
+    struct Growth {
+        double designBottom;
+        double extra;
+    };
+    QVector<Growth> growths;
+    QVector<QPair<int, double>> movedTops; // tail item, its top in the band
     for (const PreparedItem &item : band.items) {
         if (item.rect.bottom() <= available + epsilon) {
             split.head.items.append(item);
@@ -65,7 +74,7 @@ BandSplit splitBand(const BandInstance &band, double available, const QVector<Re
         if (item.rect.top() >= available - epsilon) {
             PreparedItem moved = item;
             moved.rect.translate(0, -available);
-            tailBottom = std::max(tailBottom, moved.rect.bottom());
+            movedTops.append({static_cast<int>(split.tail.items.size()), item.rect.top()});
             split.tail.items.append(moved);
             continue;
         }
@@ -89,6 +98,7 @@ BandSplit splitBand(const BandInstance &band, double available, const QVector<Re
                 const double restHeight = restLines * lineHeight + (restLines - 1) * item.lineSpacing + 2 * item.gapY;
                 rest.rect = QRectF(item.rect.left(), 0, item.rect.width(),
                                    std::max(restHeight, item.rect.bottom() - available));
+                growths.append({item.rect.bottom(), rest.rect.bottom() - (item.rect.bottom() - available)});
                 tailBottom = std::max(tailBottom, rest.rect.bottom());
                 split.tail.items.append(rest);
             }
@@ -98,6 +108,16 @@ BandSplit splitBand(const BandInstance &band, double available, const QVector<Re
         moved.rect.moveTop(0);
         tailBottom = std::max(tailBottom, moved.rect.bottom());
         split.tail.items.append(moved);
+    }
+    for (const auto &[index, designTop] : movedTops) {
+        double extra = 0;
+        for (const Growth &growth : growths) {
+            if (growth.designBottom <= designTop + epsilon)
+                extra = std::max(extra, growth.extra);
+        }
+        PreparedItem &moved = split.tail.items[index];
+        moved.rect.translate(0, extra);
+        tailBottom = std::max(tailBottom, moved.rect.bottom());
     }
     split.tail.height = split.tail.items.isEmpty() ? 0 : tailBottom;
     return split;

@@ -205,12 +205,14 @@ void ReportEngine::startPage(bool first)
     pageIndex = output.pageCount() - 1;
     ++pageCount;
     cursorY = ReportUnits::mmToPx(page->topMargin);
-    bandsOnPage = 0;
+    bandsOnPage = 0; // a title counts as content, headers do not
     ReportBand *footer = page->firstBandOfKind(ReportBand::Kind::PageFooter);
     pageFooterReserved = footer && (pageCount > 1 || footer->printOnFirstPage);
+    titleBands = 0;
     if (first) {
         for (ReportBand *title : page->bandsOfKind(ReportBand::Kind::ReportTitle))
             printBand(title);
+        titleBands = bandsOnPage;
     }
     ReportBand *header = page->firstBandOfKind(ReportBand::Kind::PageHeader);
     if (header && (pageCount > 1 || header->printOnFirstPage)) {
@@ -218,7 +220,6 @@ void ReportEngine::startPage(bool first)
     }
     for (ReportBand *columnHeader : page->bandsOfKind(ReportBand::Kind::ColumnHeader))
         printFixedBand(columnHeader, cursorY);
-    bandsOnPage = 0;
 }
 
 double ReportEngine::contentBottom() const
@@ -284,7 +285,8 @@ void ReportEngine::printBand(ReportBand *band)
 {
     if (band != columns.band)
         flushColumns();
-    if (band->startNewPage && bandsOnPage > 0)
+    // A page that holds nothing but the title does not need to be left.
+    if (band->startNewPage && bandsOnPage > titleBands)
         newPage();
     BandInstance instance = layoutBand(band);
     if (!band->visible)

@@ -109,6 +109,7 @@ private:
     int firstPageIndex = 0;
     double cursorY = 0;
     int bandsOnPage = 0;
+    int titleBands = 0;
     bool pageFooterReserved = false;
     ColumnCursor columns;
     int lineNumber = 0;
