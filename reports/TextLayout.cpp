@@ -33,8 +33,7 @@ const QFontMetricsF &metricsOf(const ReportFont &font)
     const QString key = metricsKey(font);
     auto it = cache.constFind(key);
     if (it == cache.constEnd()) {
-        QFont scaled = TextLayout::fontFor(font, &referenceDevice());
-        scaled.setPointSizeF(scaled.pointSizeF() * referenceScale);
+        const QFont scaled = TextLayout::fontFor(font, &referenceDevice(), referenceScale);
         it = cache.insert(key, std::make_shared<QFontMetricsF>(scaled, &referenceDevice()));
     }
     return *it.value();
@@ -86,11 +85,11 @@ void wrapParagraph(const QString &paragraph, const QFontMetricsF &metrics, doubl
 }
 } // namespace
 
-QFont TextLayout::fontFor(const ReportFont &font, const QPaintDevice *device)
+QFont TextLayout::fontFor(const ReportFont &font, const QPaintDevice *device, double scale)
 {
     QFont result(font.family);
     const double dpi = device ? device->logicalDpiY() : ReportUnits::PixelsPerInch;
-    result.setPointSizeF(font.size * ReportUnits::PixelsPerInch / dpi);
+    result.setPointSizeF(font.size * ReportUnits::PixelsPerInch * scale / dpi);
     result.setBold(font.bold);
     result.setItalic(font.italic);
     result.setUnderline(font.underline);

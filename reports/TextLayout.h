@@ -10,9 +10,10 @@
 // high-resolution reference with hinting off, so that the line breaks found
 // here hold on screen, on paper and in PDF alike.
 namespace TextLayout {
-// The font for drawing on a device whose painter is scaled from report
-// pixels to device pixels.
-QFont fontFor(const ReportFont &font, const QPaintDevice *device);
+// The font for drawing on a device at `scale` device pixels per report pixel
+// (its size in device pixels is the report size times the scale; glyphs are
+// laid out at that size, never scaled up from a small one).
+QFont fontFor(const ReportFont &font, const QPaintDevice *device, double scale = 1.0);
 // Ascent, descent (report pixels) of a font.
 double lineHeight(const ReportFont &font);
 double ascent(const ReportFont &font);

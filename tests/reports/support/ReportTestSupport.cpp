@@ -64,7 +64,8 @@ QList<PdfWord> pdfWords(const QString &pdfPath)
             text.replace(QLatin1String("&amp;"), QLatin1String("&"))
                 .replace(QLatin1String("&lt;"), QLatin1String("<"))
                 .replace(QLatin1String("&gt;"), QLatin1String(">"))
-                .replace(QLatin1String("&quot;"), QLatin1String("\""));
+                .replace(QLatin1String("&quot;"), QLatin1String("\""))
+                .replace(QLatin1String("&apos;"), QLatin1String("'"));
             found.text = text;
             words << found;
         }
