@@ -17,8 +17,7 @@
 #include "reports/ReportUnits.h"
 #include "reports/TextLayout.h"
 
-#include <QFile>
-#include <optional>
+#include <exception>
 
 namespace {
 constexpr double epsilon = 0.01;
@@ -720,9 +719,20 @@ QVariant ReportEngine::callFunction(const QString &name, const QVariantList &arg
 {
     *found = false;
     if (setup.functions) {
-        const QVariant result = setup.functions->call(name, args, found);
-        if (*found)
-            return result;
+        // A program function that throws must not end the run.
+        try {
+            const QVariant result = setup.functions->call(name, args, found);
+            if (*found)
+                return result;
+        } catch (const std::exception &error) {
+            *found = true;
+            reportError(QStringLiteral("%1: %2").arg(name, QString::fromLocal8Bit(error.what())));
+            return QVariant();
+        } catch (...) {
+            *found = true;
+            reportError(QStringLiteral("%1 failed").arg(name));
+            return QVariant();
+        }
     }
     if (setup.script)
         return setup.script->callFunction(name, args, found);
