@@ -8,6 +8,7 @@ struct PrintOptions {
     QString printerName;
     int copies = 1;
     bool showDialog = true;
+    QString outputFileName; // when set, printing goes into this PDF file
 };
 
 // The preview window's start-up state and the buttons callers may turn off.
