@@ -69,8 +69,7 @@ const QHash<QString, Builtin> &builtins()
         {QStringLiteral("FORMATDATETIME"),
          {2, 2, [](const Args &a) { return formatDateTimeDelphi(textArg(a, 0), dateTimeArg(a, 1)); }}},
         {QStringLiteral("DATETOSTR"),
-         {1, 1,
-          [](const Args &a) { return formatDateTimeDelphi(QStringLiteral("dd.mm.yyyy"), dateTimeArg(a, 0)); }}},
+         {1, 1, [](const Args &a) { return formatDateTimeDelphi(QStringLiteral("dd.mm.yyyy"), dateTimeArg(a, 0)); }}},
         {QStringLiteral("TIMETOSTR"),
          {1, 1, [](const Args &a) { return formatDateTimeDelphi(QStringLiteral("hh:nn:ss"), dateTimeArg(a, 0)); }}},
         {QStringLiteral("DATE"), {0, 0, [](const Args &) { return QDate::currentDate(); }}},
@@ -173,8 +172,8 @@ QString formatFloatDelphi(const QString &format, double value, QChar decimalSepa
         number += decimalSeparator + fracPart;
     if (number.isEmpty())
         number = QStringLiteral("0");
-    QString result = match.hasMatch() ? pattern.left(match.capturedStart()) + number + pattern.mid(match.capturedEnd())
-                                      : number;
+    QString result =
+        match.hasMatch() ? pattern.left(match.capturedStart()) + number + pattern.mid(match.capturedEnd()) : number;
     const bool isNegative = value < 0 && number.contains(QRegularExpression(QStringLiteral("[1-9]")));
     if (isNegative && !negativeSection)
         result.prepend(QLatin1Char('-'));

@@ -13,9 +13,9 @@
 // parse stays literal, and its error is kept.
 struct CompiledText {
     struct Part {
-        QString literal;                     // when expression is null
+        QString literal; // when expression is null
         std::shared_ptr<ExpressionNode> expression;
-        QString source;                      // the expression text
+        QString source; // the expression text
     };
     QVector<Part> parts;
     QStringList errors;

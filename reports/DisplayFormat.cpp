@@ -131,8 +131,7 @@ const char *const longDays[] = {"Montag", "Dienstag", "Mittwoch", "Donnerstag", 
 const char *const shortDays[] = {"Mo", "Di", "Mi", "Do", "Fr", "Sa", "So"};
 const char *const longMonths[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
                                   "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
-const char *const shortMonths[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun",
-                                   "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
+const char *const shortMonths[] = {"Jan", "Feb", "Mär", "Apr", "Mai", "Jun", "Jul", "Aug", "Sep", "Okt", "Nov", "Dez"};
 
 int runLength(const QString &pattern, int pos)
 {

@@ -29,9 +29,8 @@ QList<TextRow> textRowsOf(const PreparedReport &report, int page)
         if (item.kind == PreparedItem::Kind::Text && !item.text.isEmpty())
             items << &item;
     }
-    std::stable_sort(items.begin(), items.end(), [](const PreparedItem *a, const PreparedItem *b) {
-        return a->rect.top() < b->rect.top();
-    });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const PreparedItem *a, const PreparedItem *b) { return a->rect.top() < b->rect.top(); });
     QList<TextRow> rows;
     for (const PreparedItem *item : items) {
         // Items whose tops lie within a few pixels share a row.
@@ -40,9 +39,8 @@ QList<TextRow> textRowsOf(const PreparedReport &report, int page)
         rows.last().cells << item;
     }
     for (TextRow &row : rows) {
-        std::stable_sort(row.cells.begin(), row.cells.end(), [](const PreparedItem *a, const PreparedItem *b) {
-            return a->rect.left() < b->rect.left();
-        });
+        std::stable_sort(row.cells.begin(), row.cells.end(),
+                         [](const PreparedItem *a, const PreparedItem *b) { return a->rect.left() < b->rect.left(); });
     }
     return rows;
 }

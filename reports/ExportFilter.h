@@ -26,30 +26,30 @@ std::unique_ptr<ExportFilter> createExportFilter(const QString &format);
 class PdfExportFilter : public ExportFilter {
 public:
     QString defaultExtension() const override { return QStringLiteral("pdf"); }
-    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path,
-               const ExportOptions &options, QString *error) override;
+    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path, const ExportOptions &options,
+               QString *error) override;
 };
 
 class CsvExportFilter : public ExportFilter {
 public:
     QString defaultExtension() const override { return QStringLiteral("csv"); }
-    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path,
-               const ExportOptions &options, QString *error) override;
+    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path, const ExportOptions &options,
+               QString *error) override;
     QChar separator = QLatin1Char(';');
 };
 
 class HtmlExportFilter : public ExportFilter {
 public:
     QString defaultExtension() const override { return QStringLiteral("html"); }
-    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path,
-               const ExportOptions &options, QString *error) override;
+    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path, const ExportOptions &options,
+               QString *error) override;
 };
 
 class TextExportFilter : public ExportFilter {
 public:
     QString defaultExtension() const override { return QStringLiteral("txt"); }
-    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path,
-               const ExportOptions &options, QString *error) override;
+    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path, const ExportOptions &options,
+               QString *error) override;
 };
 
 // One image file per page: the file name itself for a single page, else
@@ -58,8 +58,8 @@ class ImageExportFilter : public ExportFilter {
 public:
     explicit ImageExportFilter(const QString &format) : imageFormat(format) {}
     QString defaultExtension() const override { return imageFormat.toLower(); }
-    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path,
-               const ExportOptions &options, QString *error) override;
+    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path, const ExportOptions &options,
+               QString *error) override;
     int dotsPerInch = 150;
 
 private:

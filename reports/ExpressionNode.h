@@ -24,8 +24,7 @@ struct ExpressionNode {
     int aggregateId = -1;
 
     // Whether this node or one below it satisfies the predicate.
-    template <typename Predicate>
-    bool any(Predicate predicate) const
+    template <typename Predicate> bool any(Predicate predicate) const
     {
         if (predicate(*this))
             return true;
@@ -35,8 +34,7 @@ struct ExpressionNode {
         }
         return false;
     }
-    template <typename Visitor>
-    void visit(Visitor visitor)
+    template <typename Visitor> void visit(Visitor visitor)
     {
         visitor(*this);
         for (auto &arg : args) {

@@ -393,9 +393,10 @@ private:
         case Token::Kind::Name:
             return nameOrCall();
         default:
-            message = current.kind == Token::Kind::End
-                          ? QStringLiteral("unexpected end of expression")
-                          : QStringLiteral("unexpected \"%1\" at position %2").arg(current.text).arg(current.position + 1);
+            message =
+                current.kind == Token::Kind::End
+                    ? QStringLiteral("unexpected end of expression")
+                    : QStringLiteral("unexpected \"%1\" at position %2").arg(current.text).arg(current.position + 1);
             return nullptr;
         }
     }

@@ -104,7 +104,8 @@ bool HtmlExportFilter::write(const PreparedReport &report, const QList<int> &pag
                        .arg(options.title.toHtmlEscaped());
     for (const int index : pages) {
         const PreparedPage &page = report.pages.at(index);
-        html += QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(px(page.width), px(page.height));
+        html +=
+            QStringLiteral("<div class=\"page\" style=\"width:%1;height:%2\">\n").arg(px(page.width), px(page.height));
         for (const PreparedItem &item : page.items) {
             switch (item.kind) {
             case PreparedItem::Kind::Text:

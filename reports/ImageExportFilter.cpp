@@ -15,8 +15,8 @@ QString pagePath(const QString &path, int pageNumber, bool several)
     if (!several)
         return path;
     const QFileInfo info(path);
-    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') +
-           QString::number(pageNumber) + QLatin1Char('.') + info.suffix();
+    return info.path() + QLatin1Char('/') + info.completeBaseName() + QLatin1Char('_') + QString::number(pageNumber) +
+           QLatin1Char('.') + info.suffix();
 }
 } // namespace
 

@@ -26,18 +26,18 @@ struct PreparedItem {
     quint8 vAlign = 0; // VAlign
     quint8 frameLines = 0;
     quint8 options = 0;
-    quint16 font = 0;  // index into PreparedReport::fonts
+    quint16 font = 0; // index into PreparedReport::fonts
     float frameWidth = 1;
     float gapX = 0;
     float gapY = 0;
     float lineSpacing = 0;
-    float radius = 0; // rounded rectangle corners
-    QRgb color = 0xff000000;      // text, line or bar colour
+    float radius = 0;        // rounded rectangle corners
+    QRgb color = 0xff000000; // text, line or bar colour
     QRgb frameColor = 0xff000000;
-    QRgb fillColor = 0;           // alpha 0: no fill
+    QRgb fillColor = 0; // alpha 0: no fill
     QRectF rect;
-    QString text;     // text: the laid-out lines joined by "\n"; bar code: the readable text
-    QByteArray data;  // bar code: one byte per module, 1 = dark
+    QString text;      // text: the laid-out lines joined by "\n"; bar code: the readable text
+    QByteArray data;   // bar code: one byte per module, 1 = dark
     int dataWidth = 0; // bar code: modules per row (a QR code's side)
     int image = -1;    // picture: index into PreparedReport::images
 };

@@ -166,6 +166,11 @@ bool Report::exportTo(const QString &format, const ExportOptions &options)
     QString path = options.filePath();
     if (QFileInfo(path).suffix().isEmpty())
         path += QLatin1Char('.') + filter->defaultExtension();
+    if (options.showDialog && onExportDialog) {
+        path = onExportDialog(path);
+        if (path.isEmpty())
+            return false;
+    }
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder)) {
         addError(QStringLiteral("folder %1 cannot be created").arg(folder));

@@ -53,7 +53,10 @@ public:
 
     // Exports the prepared pages (prepares first when there are none).
     // Unknown formats are refused with the error "<format> unknown export type".
+    // With showDialog the export dialog handler chooses the file (an empty
+    // answer cancels the export).
     bool exportTo(const QString &format, const ExportOptions &options);
+    std::function<QString(const QString &suggestedPath)> onExportDialog;
 
     // Errors of the last preparation or export: "template: object: message".
     QStringList errors() const { return problems; }

@@ -34,9 +34,9 @@ ReportBand::ReportBand(Kind kind, const QString &name) : name(name), bandKind(ki
 ReportBand::ReportBand(const ReportBand &other)
     : name(other.name), top(other.top), height(other.height), stretch(other.stretch), allowSplit(other.allowSplit),
       startNewPage(other.startNewPage), printOnFirstPage(other.printOnFirstPage), visible(other.visible),
-      beforePrint(other.beforePrint), dataSetName(other.dataSetName), rowCount(other.rowCount),
-      columns(other.columns), columnWidth(other.columnWidth), columnGap(other.columnGap),
-      condition(other.condition), childBand(other.childBand), bandKind(other.bandKind)
+      beforePrint(other.beforePrint), dataSetName(other.dataSetName), rowCount(other.rowCount), columns(other.columns),
+      columnWidth(other.columnWidth), columnGap(other.columnGap), condition(other.condition),
+      childBand(other.childBand), bandKind(other.bandKind)
 {
     for (const auto &object : other.children)
         addObject(object->clone());

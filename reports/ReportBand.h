@@ -39,8 +39,8 @@ public:
     double top = 0;
     double height = 0;
     bool stretch = false;
-    bool allowSplit = false;    // a band taller than the space left continues on the next page
-    bool startNewPage = false;  // begins a new page before it is printed (not on an empty page)
+    bool allowSplit = false;      // a band taller than the space left continues on the next page
+    bool startNewPage = false;    // begins a new page before it is printed (not on an empty page)
     bool printOnFirstPage = true; // page header and footer
     bool visible = true;
     QString beforePrint;

@@ -520,8 +520,8 @@ bool ReportEngine::layoutText(ReportObject *object, LaidOutItem *laid)
     item.gapY = static_cast<float>(text->gapY);
     item.lineSpacing = static_cast<float>(text->lineSpacing);
     if (laid->stretch != StretchMode::None && !lines.isEmpty()) {
-        const double needed = lines.size() * TextLayout::lineHeight(font) +
-                              (lines.size() - 1) * text->lineSpacing + 2 * text->gapY;
+        const double needed =
+            lines.size() * TextLayout::lineHeight(font) + (lines.size() - 1) * text->lineSpacing + 2 * text->gapY;
         if (needed > item.rect.height())
             item.rect.setHeight(needed);
     }
@@ -572,7 +572,8 @@ bool ReportEngine::layoutPicture(ReportObject *object, LaidOutItem *laid)
     else
         image.load(file);
     if (image.isNull()) {
-        reportError(QStringLiteral("picture cannot be read%1").arg(file.isEmpty() ? QString() : QStringLiteral(": ") + file));
+        reportError(
+            QStringLiteral("picture cannot be read%1").arg(file.isEmpty() ? QString() : QStringLiteral(": ") + file));
         imageCache.insert(key, -1);
         return true;
     }
@@ -590,8 +591,8 @@ bool ReportEngine::layoutBarcode(ReportObject *object, LaidOutItem *laid)
     reference.text = barcode->text;
     reference.dataSetName = barcode->dataSetName;
     reference.dataField = barcode->dataField;
-    const QString value = evaluateCompiled(compiled(barcode, reference.effectiveText(), reference.expressionDelimiters),
-                                           nullptr);
+    const QString value =
+        evaluateCompiled(compiled(barcode, reference.effectiveText(), reference.expressionDelimiters), nullptr);
     BarcodeModules modules;
     QString error;
     bool encoded = false;

@@ -129,6 +129,6 @@ private:
     QHash<QString, int> imageCache;
     QSet<QString> reportedErrors;
     ReportDataSet *snapshotSet = nullptr;
-    QHash<QString, QVariant> snapshot; // lower-case field name
+    QHash<QString, QVariant> snapshot;     // lower-case field name
     QList<QPair<int, int>> deferredTotals; // page index, item index
 };

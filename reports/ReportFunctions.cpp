@@ -16,7 +16,7 @@ QVariant defaultValue(const QString &text, const QString &type)
     const double number = value.toDouble(&ok);
     if (ok)
         return type.compare(QLatin1String("integer"), Qt::CaseInsensitive) == 0 ? QVariant(qlonglong(number))
-                                                                                   : QVariant(number);
+                                                                                : QVariant(number);
     return value;
 }
 } // namespace
@@ -24,7 +24,8 @@ QVariant defaultValue(const QString &text, const QString &type)
 bool parseFunctionSignature(const QString &signature, ReportFunctions::Entry *entry)
 {
     static const QRegularExpression head(
-        QStringLiteral("^\\s*(function|procedure)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(\\((.*)\\))?\\s*(:\\s*(\\w+))?\\s*;?\\s*$"),
+        QStringLiteral(
+            "^\\s*(function|procedure)\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(\\((.*)\\))?\\s*(:\\s*(\\w+))?\\s*;?\\s*$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const QRegularExpressionMatch match = head.match(signature);
     if (!match.hasMatch())

@@ -17,7 +17,7 @@ public:
         QString signature;
         QString category;
         QString help;
-        QStringList parameters; // parameter names in order
+        QStringList parameters;   // parameter names in order
         QList<QVariant> defaults; // default values of trailing parameters (invalid: none)
         bool isFunction = true;   // false: a procedure without result
     };

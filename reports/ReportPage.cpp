@@ -10,8 +10,8 @@ ReportPage::ReportPage(const QString &name) : name(name)
 
 ReportPage::ReportPage(const ReportPage &other)
     : name(other.name), leftMargin(other.leftMargin), topMargin(other.topMargin), rightMargin(other.rightMargin),
-      bottomMargin(other.bottomMargin), columns(other.columns), columnWidth(other.columnWidth),
-      visible(other.visible), width(other.width), height(other.height), pageOrientation(other.pageOrientation)
+      bottomMargin(other.bottomMargin), columns(other.columns), columnWidth(other.columnWidth), visible(other.visible),
+      width(other.width), height(other.height), pageOrientation(other.pageOrientation)
 {
     for (const auto &band : other.children)
         addBand(std::make_unique<ReportBand>(*band));

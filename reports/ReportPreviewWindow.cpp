@@ -28,8 +28,7 @@ ReportPreviewWindow::ReportPreviewWindow(Report &report, const ReportResources &
     resize(900, 1000);
     auto *toolbar = new QToolBar(this);
     printButton = toolbar->addAction(resources.text(QStringLiteral("Print")), this, &ReportPreviewWindow::print);
-    exportButton =
-        toolbar->addAction(resources.text(QStringLiteral("Export")), this, &ReportPreviewWindow::exportPdf);
+    exportButton = toolbar->addAction(resources.text(QStringLiteral("Export")), this, &ReportPreviewWindow::exportPdf);
     emailButton = toolbar->addAction(resources.text(QStringLiteral("EMail")), this, [this] {
         if (onEmail)
             onEmail();

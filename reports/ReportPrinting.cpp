@@ -15,8 +15,8 @@
 namespace {
 QPageSize pageSizeOf(const PreparedPage &page)
 {
-    return QPageSize(QSizeF(ReportUnits::pxToMm(page.width), ReportUnits::pxToMm(page.height)),
-                     QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+    return QPageSize(QSizeF(ReportUnits::pxToMm(page.width), ReportUnits::pxToMm(page.height)), QPageSize::Millimeter,
+                     QString(), QPageSize::ExactMatch);
 }
 } // namespace
 

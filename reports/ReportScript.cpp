@@ -36,10 +36,9 @@ ReportScript::ReportScript(const QString &templateName, ErrorSink errors)
     QJSValue bridgeValue = engine->newQObject(bridge.get());
     QJSEngine::setObjectOwnership(bridge.get(), QJSEngine::CppOwnership);
     engine->globalObject().setProperty(QStringLiteral("__kalvo"), bridgeValue);
-    check(engine->evaluate(QStringLiteral(
-              "function Get(name) { return __kalvo.get(name); }\n"
-              "function Set(name, value) { __kalvo.set(name, value); }\n"
-              "function Value(expression) { return __kalvo.value(expression); }\n")),
+    check(engine->evaluate(QStringLiteral("function Get(name) { return __kalvo.get(name); }\n"
+                                          "function Set(name, value) { __kalvo.set(name, value); }\n"
+                                          "function Value(expression) { return __kalvo.value(expression); }\n")),
           QStringLiteral("setup"));
 }
 
@@ -101,9 +100,8 @@ void ReportScript::installClasses()
         if (parentKnown && isIdentifier(scriptClass.parentName))
             code += QStringLiteral("%1.prototype = Object.create(%2.prototype); %1.prototype.constructor = %1;\n")
                         .arg(name, scriptClass.parentName);
-        code += QStringLiteral("%1.parentName = '%2';\n").arg(name, isIdentifier(scriptClass.parentName)
-                                                                         ? scriptClass.parentName
-                                                                         : QString());
+        code += QStringLiteral("%1.parentName = '%2';\n")
+                    .arg(name, isIdentifier(scriptClass.parentName) ? scriptClass.parentName : QString());
         code += QStringLiteral("%1.Create = function() { var o = Object.create(%1.prototype); o.__id = "
                                "__kalvo.construct('%1', Array.prototype.slice.call(arguments)); return o; };\n")
                     .arg(name);

@@ -4,8 +4,7 @@
 #include <array>
 
 namespace {
-template <typename E, std::size_t N>
-QString nameOf(E value, const std::array<const char *, N> &names)
+template <typename E, std::size_t N> QString nameOf(E value, const std::array<const char *, N> &names)
 {
     const auto index = static_cast<std::size_t>(value);
     return index < N ? QString::fromLatin1(names[index]) : QString();

@@ -395,7 +395,7 @@ private:
         ReportPage *page = report->addPage(a.text("name"));
         page->setPaperSize(a.real("paperWidth", 210), a.real("paperHeight", 297));
         page->setOrientation(a.text("orientation") == QLatin1String("landscape") ? ReportPage::Orientation::Landscape
-                                                                                  : ReportPage::Orientation::Portrait);
+                                                                                 : ReportPage::Orientation::Portrait);
         page->leftMargin = a.real("leftMargin", 10);
         page->topMargin = a.real("topMargin", 10);
         page->rightMargin = a.real("rightMargin", 10);
@@ -488,7 +488,8 @@ private:
                 else if (object.kind() == ReportObject::Kind::Barcode)
                     static_cast<ReportBarcode &>(object).text = content;
             } else if (element == QLatin1String("Data") && object.kind() == ReportObject::Kind::Picture) {
-                static_cast<ReportPicture &>(object).imageData = QByteArray::fromBase64(xml.readElementText().toLatin1());
+                static_cast<ReportPicture &>(object).imageData =
+                    QByteArray::fromBase64(xml.readElementText().toLatin1());
             } else if (element == QLatin1String("BeforePrint")) {
                 object.beforePrint = xml.readElementText();
             } else {

@@ -39,11 +39,11 @@ public:
         band->dataSetName = QStringLiteral("Pos");
         addText(band, QStringLiteral("Nr"), QStringLiteral("[<Pos.\"Nr\">]"), QRectF(0, 0, 40, 20));
         addText(band, QStringLiteral("Artikel"), QStringLiteral("[<Pos.\"Artikel\">]"), QRectF(40, 0, 400, 20));
-        ReportText *amount = addText(band, QStringLiteral("Betrag"), QStringLiteral("[<Pos.\"Betrag\">]"),
-                                     QRectF(500, 0, 200, 20));
+        ReportText *amount =
+            addText(band, QStringLiteral("Betrag"), QStringLiteral("[<Pos.\"Betrag\">]"), QRectF(500, 0, 200, 20));
         amount->hAlign = HAlign::Right;
-        amount->displayFormat = DisplayFormat{DisplayFormat::Kind::Number, QStringLiteral("%2.2m"), QLatin1Char('.'),
-                                              QLatin1Char('\'')};
+        amount->displayFormat =
+            DisplayFormat{DisplayFormat::Kind::Number, QStringLiteral("%2.2m"), QLatin1Char('.'), QLatin1Char('\'')};
         const QStringList names{QStringLiteral("Grüntee Sencha"), QStringLiteral("Ölmühle Spezial"),
                                 QStringLiteral("Früchtetee \"Süß\"; lose"), QStringLiteral("Kräutermischung")};
         const QList<double> amounts{12.5, 1234.5, 7.05, 100000};
@@ -209,9 +209,10 @@ TEST(Export, CsvRowsWithSemicolons)
     const QByteArray bytes = file.readAll();
     ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("Rechnung Teehaus Zürich, Seite 1"),
-                                  QStringLiteral("1;Grüntee Sencha;12.50"), QStringLiteral("2;Ölmühle Spezial;1'234.50"),
-                                  QStringLiteral("3;\"Früchtetee \"\"Süß\"\"; lose\";7.05")}));
+    EXPECT_EQ(lines,
+              (QStringList{QStringLiteral("Rechnung Teehaus Zürich, Seite 1"), QStringLiteral("1;Grüntee Sencha;12.50"),
+                           QStringLiteral("2;Ölmühle Spezial;1'234.50"),
+                           QStringLiteral("3;\"Früchtetee \"\"Süß\"\"; lose\";7.05")}));
 }
 
 TEST(Export, TextKeepsColumns)
@@ -260,4 +261,28 @@ TEST(Export, HtmlAndImagesPerPage)
 
     exported(invoice.report, QStringLiteral("JPG"), dir.filePath(QStringLiteral("eins.jpg")), QStringLiteral("2"));
     EXPECT_FALSE(QImage(dir.filePath(QStringLiteral("eins.jpg"))).isNull());
+}
+
+TEST(Export, DialogChoosesTheFileOrCancels)
+{
+    QTemporaryDir dir;
+    InvoiceReport invoice(1);
+    QStringList suggested;
+    QString answer = dir.filePath(QStringLiteral("gewaehlt.pdf"));
+    invoice.report.onExportDialog = [&](const QString &path) {
+        suggested << path;
+        return answer;
+    };
+    ExportOptions options;
+    options.fileName = dir.filePath(QStringLiteral("vorschlag"));
+    options.showDialog = true;
+    ASSERT_TRUE(invoice.report.exportTo(QStringLiteral("PDF"), options));
+    EXPECT_EQ(suggested, QStringList{dir.filePath(QStringLiteral("vorschlag.pdf"))});
+    EXPECT_TRUE(QFile::exists(answer));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("vorschlag.pdf"))));
+    answer.clear();
+    EXPECT_FALSE(invoice.report.exportTo(QStringLiteral("PDF"), options));
+    options.showDialog = false;
+    EXPECT_TRUE(invoice.report.exportTo(QStringLiteral("PDF"), options));
+    EXPECT_EQ(suggested.size(), 2);
 }

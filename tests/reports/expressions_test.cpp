@@ -38,8 +38,7 @@ public:
     QHash<QString, QVariant> fields{{QStringLiteral("Data.Preis"), 12.5},
                                     {QStringLiteral("Data.Menge"), 0},
                                     {QStringLiteral("Data.Name"), QStringLiteral("Grüntee")}};
-    QHash<QString, QVariant> variables{{QStringLiteral("MyVar"), QStringLiteral("Wert")},
-                                       {QStringLiteral("Page#"), 3}};
+    QHash<QString, QVariant> variables{{QStringLiteral("MyVar"), QStringLiteral("Wert")}, {QStringLiteral("Page#"), 3}};
     QStringList errors;
 };
 
@@ -241,9 +240,10 @@ TEST(DisplayFormats, FormatFloatPatterns)
         const char *expected;
     };
     const FloatCase cases[] = {
-        {"#,##0.00", 1234.5, "1.234,50"}, {"0.00", 0.005, "0,01"}, {"#,##0", -1234.5, "-1.235"},
-        {"0.0#", 1.5, "1,5"},            {"0.0#", 1.256, "1,26"},  {"Fr. 0.00", 2, "Fr. 2,00"},
-        {"0.00;(0.00)", -3, "(3,00)"},   {"#.##", 0, "0"},
+        {"#,##0.00", 1234.5, "1.234,50"}, {"0.00", 0.005, "0,01"},
+        {"#,##0", -1234.5, "-1.235"},     {"0.0#", 1.5, "1,5"},
+        {"0.0#", 1.256, "1,26"},          {"Fr. 0.00", 2, "Fr. 2,00"},
+        {"0.00;(0.00)", -3, "(3,00)"},    {"#.##", 0, "0"},
     };
     for (const FloatCase &c : cases)
         EXPECT_EQ(formatFloatDelphi(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;

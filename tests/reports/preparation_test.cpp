@@ -43,8 +43,8 @@ void buildList(Report &report)
     ReportBand *data = addBand(page, ReportBand::Kind::MasterData, QStringLiteral("Masterdata1"), 110, 18);
     data->dataSetName = QStringLiteral("Data");
     addText(data, QStringLiteral("MemoName"), QStringLiteral("[<Data.\"Name\">]"), QRectF(0, 0, 300, 18));
-    ReportText *price = addText(data, QStringLiteral("MemoPreis"), QStringLiteral("[<Data.\"Preis\">]"),
-                                QRectF(500, 0, 200, 18));
+    ReportText *price =
+        addText(data, QStringLiteral("MemoPreis"), QStringLiteral("[<Data.\"Preis\">]"), QRectF(500, 0, 200, 18));
     price->hAlign = HAlign::Right;
     price->displayFormat = money();
     price->highlight = ReportHighlight{QStringLiteral("<Data.\"Preis\"> < 0"), Qt::red, QColor(), false};
@@ -131,8 +131,8 @@ TEST(Preparation, GroupedListWithSumsOnOnePage)
     EXPECT_NEAR(findText(prepared, 0, QStringLiteral("Gruppe Grün"))->rect.top(), top + 50, 0.01);
     EXPECT_NEAR(findText(prepared, 0, QStringLiteral("Sencha"))->rect.top(), top + 70, 0.01);
     EXPECT_NEAR(findText(prepared, 0, QStringLiteral("Gyokuro"))->rect.top(), top + 88, 0.01);
-    EXPECT_NEAR(findText(prepared, 0, QStringLiteral("Seitensumme"))->rect.bottom(),
-                pageHeightPx - bottomMarginPx - 2, 0.01);
+    EXPECT_NEAR(findText(prepared, 0, QStringLiteral("Seitensumme"))->rect.bottom(), pageHeightPx - bottomMarginPx - 2,
+                0.01);
 
     // The highlight colours the negative price only.
     EXPECT_EQ(QColor::fromRgba(findText(prepared, 0, QStringLiteral("-2,50"))->color), QColor(Qt::red));
@@ -277,8 +277,7 @@ TEST(Preparation, ValuesComeFromVariablesUserDataAndTheUnknownNameEvent)
     ReportBand *data = addBand(page, ReportBand::Kind::MasterData, QStringLiteral("Masterdata1"), 0, 20);
     data->dataSetName = QStringLiteral("Data");
     addText(data, QStringLiteral("Line"),
-            QStringLiteral("[Line#]/[<Data.\"Nr\">] [BenutzerName] [<Adressen.Name>] [Kunde]"),
-            QRectF(0, 0, 600, 20));
+            QStringLiteral("[Line#]/[<Data.\"Nr\">] [BenutzerName] [<Adressen.Name>] [Kunde]"), QRectF(0, 0, 600, 20));
     ReportUserDataSet users(QStringLiteral("Data"));
     users.fields = {QStringLiteral("Nr")};
     users.rangeCount = 3;
@@ -334,8 +333,8 @@ TEST(Preparation, TotalPagesInsideAnExpressionTakesASecondPass)
     const int pages = report.preparedPageCount();
     ASSERT_EQ(pages, 3);
     for (int i = 0; i < pages; ++i) {
-        const QString expected = i + 1 == pages ? QStringLiteral("Schluss 0")
-                                                : QStringLiteral("Fortsetzung %1").arg(pages - i - 1);
+        const QString expected =
+            i + 1 == pages ? QStringLiteral("Schluss 0") : QStringLiteral("Fortsetzung %1").arg(pages - i - 1);
         EXPECT_NE(findText(report.preparedPages(), i, expected), nullptr) << i;
     }
 }

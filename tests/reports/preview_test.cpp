@@ -125,7 +125,8 @@ TEST(Resources, CaptionsFromAFile)
     EXPECT_EQ(resources.text(QStringLiteral("Print")), QStringLiteral("Drucken"));
     QFile file(dir.filePath(QStringLiteral("English.frc")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("# captions\nPrint=Print\nNextPage = Next page\nbroken line\nPageOf=Page %1 of %2\nZoomIn=Gr\xf6\xdf" "er\n");
+    file.write("# captions\nPrint=Print\nNextPage = Next page\nbroken line\nPageOf=Page %1 of %2\nZoomIn=Gr\xf6\xdf"
+               "er\n");
     file.close();
     ASSERT_TRUE(resources.loadFromFile(file.fileName()));
     EXPECT_EQ(resources.text(QStringLiteral("Print")), QStringLiteral("Print"));

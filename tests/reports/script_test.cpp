@@ -66,14 +66,16 @@ public:
 TEST(Scripts, SetVariableAndCallRegisteredFunction)
 {
     ScriptedReport fixture;
-    fixture.report.design().script = QStringLiteral("Set('Rabatt', FRound(12.345, 2));\n"
-                                                    "var counter = 0;\n"
-                                                    "function nextNumber() { counter = counter + 1; return counter; }\n");
+    fixture.report.design().script =
+        QStringLiteral("Set('Rabatt', FRound(12.345, 2));\n"
+                       "var counter = 0;\n"
+                       "function nextNumber() { counter = counter + 1; return counter; }\n");
     addText(fixture.master, QStringLiteral("Line"),
             QStringLiteral("[nextNumber()]: [<Data.\"Name\">] [FRound(<Data.\"Preis\">, 1)] [Rabatt]"),
             QRectF(0, 0, 600, 20));
     ASSERT_TRUE(fixture.report.prepare()) << fixture.report.errors().join('\n').toStdString();
-    EXPECT_EQ(fixture.texts(), (QStringList{QStringLiteral("1: Sencha 12,3 12,35"), QStringLiteral("2: Rabatt -5 12,35")}));
+    EXPECT_EQ(fixture.texts(),
+              (QStringList{QStringLiteral("1: Sencha 12,3 12,35"), QStringLiteral("2: Rabatt -5 12,35")}));
     EXPECT_DOUBLE_EQ(fixture.report.variables().value(QStringLiteral("Rabatt")).toDouble(), 12.35);
     ASSERT_EQ(fixture.calls.size(), 3);
     EXPECT_EQ(fixture.calls[0].name, QStringLiteral("FROUND"));
@@ -95,12 +97,13 @@ TEST(Scripts, MissingArgumentsTakeTheirDefaults)
 TEST(Scripts, BeforePrintChangesTheObject)
 {
     ScriptedReport fixture;
-    ReportText *price = addText(fixture.master, QStringLiteral("Preis"), QStringLiteral("[<Data.\"Preis\">]"),
-                                QRectF(300, 0, 100, 20));
+    ReportText *price =
+        addText(fixture.master, QStringLiteral("Preis"), QStringLiteral("[<Data.\"Preis\">]"), QRectF(300, 0, 100, 20));
     price->beforePrint = QStringLiteral("Sender.Visible = Value('<Data.\"Preis\">') >= 0;");
-    ReportText *name = addText(fixture.master, QStringLiteral("Name"), QStringLiteral("[<Data.\"Name\">]"),
-                               QRectF(0, 0, 200, 20));
-    name->beforePrint = QStringLiteral("if (Get('Line#') == 2) { Name.Text = 'Zeile zwei'; Name.FontColor = '#ff0000'; }");
+    ReportText *name =
+        addText(fixture.master, QStringLiteral("Name"), QStringLiteral("[<Data.\"Name\">]"), QRectF(0, 0, 200, 20));
+    name->beforePrint =
+        QStringLiteral("if (Get('Line#') == 2) { Name.Text = 'Zeile zwei'; Name.FontColor = '#ff0000'; }");
     ASSERT_TRUE(fixture.report.prepare()) << fixture.report.errors().join('\n').toStdString();
     EXPECT_EQ(fixture.texts(),
               (QStringList{QStringLiteral("12,345"), QStringLiteral("Sencha"), QStringLiteral("Zeile zwei")}));
@@ -115,17 +118,18 @@ TEST(Scripts, ErrorsNameTemplateObjectAndLine)
 {
     ScriptedReport fixture;
     fixture.report.design().script = QStringLiteral("var ok = 1;\n\nthis is not javascript;\n");
-    ReportText *text = addText(fixture.master, QStringLiteral("Memo1"), QStringLiteral("[<Data.\"Name\">]"),
-                               QRectF(0, 0, 200, 20));
+    ReportText *text =
+        addText(fixture.master, QStringLiteral("Memo1"), QStringLiteral("[<Data.\"Name\">]"), QRectF(0, 0, 200, 20));
     text->beforePrint = QStringLiteral("var a = 1;\nnoSuchFunction();");
     addText(fixture.master, QStringLiteral("Memo2"), QStringLiteral("[Fails('x')]"), QRectF(200, 0, 200, 20));
     EXPECT_FALSE(fixture.report.prepare());
     EXPECT_EQ(fixture.report.preparedPageCount(), 1);
     const QStringList errors = fixture.report.errors();
     ASSERT_GE(errors.size(), 3) << errors.join('\n').toStdString();
-    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Kunde.FR3: script: line 3: SyntaxError"))) << errors[0].toStdString();
-    EXPECT_TRUE(errors.contains(QStringLiteral(
-        "Kunde.FR3: Memo1: line 2: ReferenceError: noSuchFunction is not defined")))
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Kunde.FR3: script: line 3: SyntaxError")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(
+        errors.contains(QStringLiteral("Kunde.FR3: Memo1: line 2: ReferenceError: noSuchFunction is not defined")))
         << errors.join('\n').toStdString();
     // A registered function that throws while an expression calls it.
     EXPECT_TRUE(errors.contains(QStringLiteral("Kunde.FR3: Memo2: Fails: kaputt"))) << errors.join('\n').toStdString();
@@ -180,16 +184,18 @@ TEST(Scripts, RegisteredClassWithMethodsAndProperty)
     EXPECT_EQ(fixture.report.variables().value(QStringLiteral("ini")).toString(),
               QStringLiteral("logo.png|def|KALVORIX.INI"));
     EXPECT_EQ(fixture.report.variables().value(QStringLiteral("parent")).toString(), QStringLiteral("TObject"));
-    EXPECT_EQ(members, (QStringList{QStringLiteral("1:CREATE"), QStringLiteral("1:WRITESTRING"),
-                                    QStringLiteral("1:READSTRING"), QStringLiteral("1:READSTRING"),
-                                    QStringLiteral("1:FILENAME"), QStringLiteral("1:FREE"), QStringLiteral("2:CREATE")}));
+    EXPECT_EQ(members,
+              (QStringList{QStringLiteral("1:CREATE"), QStringLiteral("1:WRITESTRING"), QStringLiteral("1:READSTRING"),
+                           QStringLiteral("1:READSTRING"), QStringLiteral("1:FILENAME"), QStringLiteral("1:FREE"),
+                           QStringLiteral("2:CREATE")}));
 }
 
 TEST(ScriptFunctions, SignaturesAreParsed)
 {
     ReportFunctions functions;
-    EXPECT_TRUE(functions.add(QStringLiteral("Function ExtractWord(WordPos:Integer;Line:String;Delimiter:String):String"),
-                              QStringLiteral("NewFunctions"), QStringLiteral("Extract the word at Wordpos")));
+    EXPECT_TRUE(
+        functions.add(QStringLiteral("Function ExtractWord(WordPos:Integer;Line:String;Delimiter:String):String"),
+                      QStringLiteral("NewFunctions"), QStringLiteral("Extract the word at Wordpos")));
     EXPECT_TRUE(functions.add(QStringLiteral("Procedure SetEmailAddrCcBcc(Address,CC,BCC:String)"),
                               QStringLiteral("Export & E-Mail"), QStringLiteral("set the E-Mail Address, CC and BCC")));
     EXPECT_TRUE(functions.add(QStringLiteral("Procedure setField     (Table_FieldNameAndValue:String;dummy:String)"),
@@ -199,7 +205,8 @@ TEST(ScriptFunctions, SignaturesAreParsed)
     const ReportFunctions::Entry *extract = functions.find(QStringLiteral("extractword"));
     ASSERT_NE(extract, nullptr);
     EXPECT_TRUE(extract->isFunction);
-    EXPECT_EQ(extract->parameters, (QStringList{QStringLiteral("WordPos"), QStringLiteral("Line"), QStringLiteral("Delimiter")}));
+    EXPECT_EQ(extract->parameters,
+              (QStringList{QStringLiteral("WordPos"), QStringLiteral("Line"), QStringLiteral("Delimiter")}));
     EXPECT_EQ(extract->category, QStringLiteral("NewFunctions"));
     EXPECT_EQ(extract->help, QStringLiteral("Extract the word at Wordpos"));
     const ReportFunctions::Entry *mail = functions.find(QStringLiteral("SetEmailAddrCcBcc"));

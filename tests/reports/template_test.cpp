@@ -2,6 +2,7 @@
 
 #include "reports/Report.h"
 #include "reports/ReportBarcode.h"
+#include "reports/ReportFactory.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportPicture.h"
 #include "reports/ReportRectangle.h"
@@ -47,8 +48,8 @@ void fillDesign(ReportTemplate &design)
     group->startNewPage = true;
     page->addBand(std::move(group));
 
-    ReportText *text = addText(data, QStringLiteral("MemoData"), QStringLiteral("[<Data.\"Preis\">] & <b>"),
-                               QRectF(4, 2, 100.5, 18));
+    ReportText *text =
+        addText(data, QStringLiteral("MemoData"), QStringLiteral("[<Data.\"Preis\">] & <b>"), QRectF(4, 2, 100.5, 18));
     text->tag = 7;
     text->font.family = QStringLiteral("Liberation Serif");
     text->font.size = 11.5;
@@ -64,8 +65,8 @@ void fillDesign(ReportTemplate &design)
     text->stretchMode = StretchMode::ActualHeight;
     text->shiftMode = ShiftMode::WhenOverlapped;
     text->anchors = AnchorLeft | AnchorBottom;
-    text->displayFormat = DisplayFormat{DisplayFormat::Kind::Number, QStringLiteral("%2.2m"), QLatin1Char('.'),
-                                        QLatin1Char('\'')};
+    text->displayFormat =
+        DisplayFormat{DisplayFormat::Kind::Number, QStringLiteral("%2.2m"), QLatin1Char('.'), QLatin1Char('\'')};
     text->highlight = ReportHighlight{QStringLiteral("<Data.\"Preis\"> < 0"), Qt::red, QColor(), true};
     text->beforePrint = QStringLiteral("if (Value('<Data.\"Preis\">') > 5) Sender.Text = 'teuer';");
 
@@ -202,4 +203,27 @@ TEST(Templates, OrientationSwapsThePaper)
     page.leftMargin = 20;
     page.rightMargin = 10;
     EXPECT_NEAR(page.printableWidthPx(), 180 * 3.77953, 1e-9);
+}
+
+TEST(Templates, FactoryNamesAndClonesObjects)
+{
+    ReportTemplate design;
+    ReportPage *page = design.addPage();
+    ReportBand *header = createBand(page, ReportBand::Kind::ColumnHeader, 0, 20);
+    ReportBand *data = createBand(page, ReportBand::Kind::MasterData, 30, 18, true);
+    ReportBand *second = createBand(page, ReportBand::Kind::MasterData, 60, 18);
+    EXPECT_EQ(header->name, QStringLiteral("ColumnHeader1"));
+    EXPECT_EQ(data->name, QStringLiteral("MasterData1"));
+    EXPECT_EQ(second->name, QStringLiteral("MasterData2"));
+    EXPECT_TRUE(data->stretch);
+    ReportText *sample = createText(data, QRectF(0, 0, 100, 18), QStringLiteral("[<Data.\"Name\">]"));
+    sample->font.bold = true;
+    sample->hAlign = HAlign::Center;
+    EXPECT_EQ(sample->name, QStringLiteral("Memo1"));
+    ReportObject *copy = cloneObject(*sample, header);
+    EXPECT_EQ(copy->name, QStringLiteral("Memo2"));
+    EXPECT_EQ(copy->band(), header);
+    EXPECT_TRUE(static_cast<ReportText *>(copy)->font.bold);
+    EXPECT_EQ(static_cast<ReportText *>(copy)->hAlign, HAlign::Center);
+    EXPECT_EQ(createPicture(header, QRectF(0, 0, 10, 10))->name, QStringLiteral("Picture1"));
 }
