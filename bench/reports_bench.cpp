@@ -1,0 +1,193 @@
+// A list report over a user data set to PDF, beside drawing the same texts
+// at the same places straight into a QPdfWriter.
+#include "reports/DisplayFormat.h"
+#include "reports/Report.h"
+#include "reports/ReportText.h"
+#include "reports/ReportUnits.h"
+#include "reports/ReportUserDataSet.h"
+#include "reports/TextLayout.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+constexpr double rowHeight = 24;
+constexpr double headerHeight = 24;
+constexpr double footerHeight = 20;
+
+QString articleName(int row)
+{
+    static const QStringList names{QStringLiteral("Grüntee Sencha"), QStringLiteral("Ölmühle Früchtetee"),
+                                   QStringLiteral("Darjeeling First Flush"), QStringLiteral("Kräutermischung Süß")};
+    return names.at(row % 4) + QStringLiteral(" %1").arg(row);
+}
+
+double articlePrice(int row)
+{
+    return (row % 97) * 1.25 + 0.05;
+}
+
+QString money(double value)
+{
+    return formatDelphi(QStringLiteral("%2.2m"), value, QLatin1Char('.'), QLatin1Char('\''));
+}
+
+void addText(ReportBand *band, const QString &name, const QString &text, const QRectF &bounds, HAlign align)
+{
+    auto object = std::make_unique<ReportText>();
+    object->name = name;
+    object->text = text;
+    object->setBounds(bounds);
+    object->hAlign = align;
+    band->addObject(std::move(object));
+}
+
+void buildList(Report &report)
+{
+    ReportPage *page = report.design().addPage(QStringLiteral("Page1"));
+    auto header = std::make_unique<ReportBand>(ReportBand::Kind::PageHeader, QStringLiteral("PageHeader1"));
+    header->height = headerHeight;
+    addText(header.get(), QStringLiteral("Head"), QStringLiteral("Artikelliste"), QRectF(0, 0, 400, 20), HAlign::Left);
+    page->addBand(std::move(header));
+    auto data = std::make_unique<ReportBand>(ReportBand::Kind::MasterData, QStringLiteral("Masterdata1"));
+    data->top = 50;
+    data->height = rowHeight;
+    data->dataSetName = QStringLiteral("Data");
+    addText(data.get(), QStringLiteral("Nr"), QStringLiteral("[<Data.\"Nr\">]"), QRectF(0, 0, 60, rowHeight),
+            HAlign::Left);
+    addText(data.get(), QStringLiteral("Name"), QStringLiteral("[<Data.\"Name\">]"), QRectF(60, 0, 440, rowHeight),
+            HAlign::Left);
+    auto price = std::make_unique<ReportText>();
+    price->name = QStringLiteral("Preis");
+    price->text = QStringLiteral("[<Data.\"Preis\">]");
+    price->setBounds(QRectF(500, 0, 200, rowHeight));
+    price->hAlign = HAlign::Right;
+    price->displayFormat =
+        DisplayFormat{DisplayFormat::Kind::Number, QStringLiteral("%2.2m"), QLatin1Char('.'), QLatin1Char('\'')};
+    data->addObject(std::move(price));
+    page->addBand(std::move(data));
+    auto footer = std::make_unique<ReportBand>(ReportBand::Kind::PageFooter, QStringLiteral("PageFooter1"));
+    footer->top = 200;
+    footer->height = footerHeight;
+    addText(footer.get(), QStringLiteral("PageNo"), QStringLiteral("Seite [Page#]"), QRectF(500, 0, 200, 18),
+            HAlign::Right);
+    page->addBand(std::move(footer));
+}
+
+long peakMemoryKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+qint64 preparedBytes(const PreparedReport &prepared)
+{
+    qint64 bytes = 0;
+    for (const PreparedPage &page : prepared.pages) {
+        bytes += sizeof(PreparedPage) + page.items.capacity() * sizeof(PreparedItem);
+        for (const PreparedItem &item : page.items)
+            bytes += item.text.capacity() * 2 + item.data.capacity();
+    }
+    return bytes;
+}
+
+void BM_ReportListToPdf(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    ReportUserDataSet data(QStringLiteral("Data"));
+    data.fields = {QStringLiteral("Nr"), QStringLiteral("Name"), QStringLiteral("Preis")};
+    data.rangeCount = rows;
+    data.onGetValue = [](const QString &field, int record) -> QVariant {
+        if (field == QLatin1String("Nr"))
+            return record + 1;
+        if (field == QLatin1String("Name"))
+            return articleName(record);
+        return articlePrice(record);
+    };
+    int pages = 0;
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        Report report;
+        buildList(report);
+        report.addDataSet(&data);
+        ExportOptions options;
+        options.fileName = dir.filePath(QStringLiteral("liste.pdf"));
+        if (!report.prepare() || !report.exportTo(QStringLiteral("PDF"), options))
+            state.SkipWithError("report failed");
+        pages = report.preparedPageCount();
+        bytes = preparedBytes(report.preparedPages());
+    }
+    state.counters["pages"] = pages;
+    state.counters["prepared_KiB"] = static_cast<double>(bytes) / 1024.0;
+    state.counters["peak_rss_MiB"] = static_cast<double>(peakMemoryKb()) / 1024.0;
+}
+
+// The same texts at the same places, drawn straight into a QPdfWriter.
+void BM_DirectPdf(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const double margin = 10 * ReportUnits::PixelsPerMm;
+    const double pageHeight = 297 * ReportUnits::PixelsPerMm;
+    const int rowsPerPage = static_cast<int>((pageHeight - 2 * margin - headerHeight - footerHeight) / rowHeight);
+    int pages = 0;
+    for (auto _ : state) {
+        QPdfWriter writer(dir.filePath(QStringLiteral("direkt.pdf")));
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        const double scale = writer.resolution() / ReportUnits::PixelsPerInch;
+        const QFont font = TextLayout::fontFor(ReportFont(), &writer, scale);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, &writer);
+        pages = 0;
+        for (int row = 0; row < rows; ++row) {
+            const int onPage = row % rowsPerPage;
+            if (onPage == 0) {
+                if (row > 0) {
+                    const QString number = QStringLiteral("Seite %1").arg(pages);
+                    painter.drawText(QPointF((margin + 698) * scale - metrics.horizontalAdvance(number),
+                                             (pageHeight - margin - footerHeight + 1) * scale + metrics.ascent()),
+                                     number);
+                    writer.newPage();
+                }
+                ++pages;
+                painter.drawText(QPointF((margin + 2) * scale, (margin + 1) * scale + metrics.ascent()),
+                                 QStringLiteral("Artikelliste"));
+            }
+            const double y = (margin + headerHeight + onPage * rowHeight + 1) * scale + metrics.ascent();
+            painter.drawText(QPointF((margin + 2) * scale, y), QString::number(row + 1));
+            painter.drawText(QPointF((margin + 62) * scale, y), articleName(row));
+            const QString price = money(articlePrice(row));
+            painter.drawText(QPointF((margin + 698) * scale - metrics.horizontalAdvance(price), y), price);
+        }
+        const QString number = QStringLiteral("Seite %1").arg(pages);
+        painter.drawText(QPointF((margin + 698) * scale - metrics.horizontalAdvance(number),
+                                 (pageHeight - margin - footerHeight + 1) * scale + metrics.ascent()),
+                         number);
+        painter.end();
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_rss_MiB"] = static_cast<double>(peakMemoryKb()) / 1024.0;
+}
+} // namespace
+
+BENCHMARK(BM_DirectPdf)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportListToPdf)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+// Functions every report expression knows: Format, FormatFloat,
+// FormatDateTime, DateToStr, TimeToStr, Date, Time, Now, Copy, Length, Trim,
+// UpperCase, LowerCase, Pos, Round, Int, Frac, Abs, IntToStr, FloatToStr,
+// StrToFloat, StrToInt. IIF is handled by the evaluator because only one
+// branch is evaluated. *found is false for other names; *error is set when
+// the arguments do not fit.
+QVariant callBuiltinFunction(const QString &upperName, const QVariantList &args, bool *found, QString *error);
+
+// Delphi's FormatFloat: "0" digit, "#" optional digit, "," thousands, "."
+// decimal point; the text after ";" is used for negative numbers.
+QString formatFloatDelphi(const QString &format, double value, QChar decimalSeparator = QLatin1Char(','),
+                          QChar thousandSeparator = QLatin1Char('.'));

@@ -1,0 +1,187 @@
+#include "reports/Report.h"
+
+#include "reports/ExportFilter.h"
+#include "reports/PageList.h"
+#include "reports/ReportDataSet.h"
+#include "reports/ReportEngine.h"
+#include "reports/ReportScript.h"
+#include "reports/ReportXml.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+Report::Report() = default;
+Report::~Report() = default;
+
+bool Report::loadFromFile(const QString &path)
+{
+    QString error;
+    if (!loadReportFile(path, &layout, &error)) {
+        addError(QStringLiteral("%1: %2").arg(path, error));
+        return false;
+    }
+    file = path;
+    return true;
+}
+
+bool Report::saveToFile(const QString &path)
+{
+    QString error;
+    if (!saveReportFile(path, layout, &error)) {
+        addError(QStringLiteral("%1: %2").arg(path, error));
+        return false;
+    }
+    file = path;
+    return true;
+}
+
+void Report::addDataSet(ReportDataSet *dataSet)
+{
+    if (dataSet && !sources.contains(dataSet))
+        sources.append(dataSet);
+}
+
+void Report::removeDataSet(ReportDataSet *dataSet)
+{
+    sources.removeAll(dataSet);
+}
+
+ReportDataSet *Report::findDataSet(const QString &userName) const
+{
+    for (ReportDataSet *dataSet : sources) {
+        if (dataSet->userName.compare(userName, Qt::CaseInsensitive) == 0)
+            return dataSet;
+    }
+    return nullptr;
+}
+
+void Report::addScriptClass(const ScriptClass &scriptClass)
+{
+    for (ScriptClass &existing : classes) {
+        if (existing.name == scriptClass.name) {
+            existing = scriptClass;
+            return;
+        }
+    }
+    classes.append(scriptClass);
+}
+
+void Report::addError(const QString &message)
+{
+    problems << message;
+    if (onError)
+        onError(message);
+}
+
+QString Report::templateName() const
+{
+    return file.isEmpty() ? QStringLiteral("report") : QFileInfo(file).fileName();
+}
+
+bool Report::needsScript() const
+{
+    if (!layout.script.trimmed().isEmpty())
+        return true;
+    for (const auto &page : layout.pages()) {
+        for (const auto &band : page->bands()) {
+            if (!band->beforePrint.trimmed().isEmpty())
+                return true;
+            for (const auto &object : band->objects()) {
+                if (!object->beforePrint.trimmed().isEmpty())
+                    return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool Report::prepare(bool clearPrevious)
+{
+    problems.clear();
+    if (clearPrevious)
+        pages.clear();
+    if (onBeginDoc)
+        onBeginDoc();
+    const int before = pages.pageCount();
+    const bool scripted = needsScript();
+    int totalPages = 0;
+    for (int pass = 1; pass <= 2; ++pass) {
+        // Each pass works on a fresh copy, because scripts change the design.
+        ReportTemplate working(layout);
+        std::unique_ptr<ReportScript> script;
+        EngineSetup setup;
+        setup.design = &working;
+        setup.templateName = templateName();
+        setup.dataSets = sources;
+        setup.variables = &layout.variables;
+        setup.functions = &userFunctions;
+        setup.unknownValue = onGetValue;
+        setup.error = [this](const QString &message) { addError(message); };
+        setup.totalPages = totalPages;
+        setup.finalPass = pass == 2 || totalPages == 0;
+        if (scripted) {
+            script = std::make_unique<ReportScript>(setup.templateName, setup.error);
+            script->setFunctions(&userFunctions);
+            script->setVariables(&layout.variables);
+            script->setClasses(classes);
+            script->bindDesign(&working);
+            setup.script = script.get();
+        }
+        ReportEngine engine(setup, pages);
+        if (script)
+            script->setExpressionEvaluator([&engine](const QString &text) { return engine.evaluateText(text); });
+        engine.run();
+        if (pass == 1 && engine.needsSecondPass()) {
+            totalPages = engine.pagesPrinted();
+            pages.pages.resize(before);
+            continue;
+        }
+        break;
+    }
+    if (onEndDoc)
+        onEndDoc();
+    return problems.isEmpty();
+}
+
+bool Report::exportTo(const QString &format, const ExportOptions &options)
+{
+    std::unique_ptr<ExportFilter> filter = createExportFilter(format);
+    if (!filter) {
+        addError(QStringLiteral("%1 unknown export type").arg(format));
+        return false;
+    }
+    if (pages.pageCount() == 0)
+        prepare(true);
+    bool listOk = true;
+    const QList<int> chosen = parsePageList(options.pageList, pages.pageCount(), &listOk);
+    if (!listOk || chosen.isEmpty()) {
+        addError(QStringLiteral("page list \"%1\" names no page").arg(options.pageList));
+        return false;
+    }
+    QList<int> indexes;
+    for (const int page : chosen)
+        indexes << page - 1;
+    QString path = options.filePath();
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QLatin1Char('.') + filter->defaultExtension();
+    if (options.showDialog && onExportDialog) {
+        path = onExportDialog(path);
+        if (path.isEmpty())
+            return false;
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        addError(QStringLiteral("folder %1 cannot be created").arg(folder));
+        return false;
+    }
+    QString error;
+    if (!filter->write(pages, indexes, path, options, &error)) {
+        addError(error);
+        return false;
+    }
+    if (options.openAfterExport)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return true;
+}

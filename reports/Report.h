@@ -1,0 +1,87 @@
+#pragma once
+
+#include "reports/PreparedReport.h"
+#include "reports/ReportFunctions.h"
+#include "reports/ReportOptions.h"
+#include "reports/ReportTemplate.h"
+#include "reports/ScriptClass.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class ReportDataSet;
+
+// The report object: a design, the data sets and variables it reads, the
+// functions and classes offered to its expressions and scripts, and the
+// pages it prepared. Preview, printing and export work on the prepared pages.
+class Report {
+public:
+    Report();
+    ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    // The design. Loading replaces it; false (design unchanged) when the file
+    // cannot be read or is not a report template.
+    ReportTemplate &design() { return layout; }
+    const ReportTemplate &design() const { return layout; }
+    bool loadFromFile(const QString &path);
+    bool saveToFile(const QString &path);
+    QString fileName() const { return file; }
+    void setFileName(const QString &path) { file = path; }
+
+    // Data sets are not owned; they must outlive their use.
+    void addDataSet(ReportDataSet *dataSet);
+    void removeDataSet(ReportDataSet *dataSet);
+    QList<ReportDataSet *> dataSets() const { return sources; }
+    ReportDataSet *findDataSet(const QString &userName) const; // case-insensitive
+
+    ReportVariables &variables() { return layout.variables; }
+    ReportFunctions &functions() { return userFunctions; }
+    void addScriptClass(const ScriptClass &scriptClass);
+    const QList<ScriptClass> &scriptClasses() const { return classes; }
+
+    // Prepares the pages. With clearPrevious false the new pages follow the
+    // pages prepared before. False when errors were reported.
+    bool prepare(bool clearPrevious = true);
+    int preparedPageCount() const { return pages.pageCount(); }
+    void clearPreparedPages() { pages.clear(); }
+    const PreparedReport &preparedPages() const { return pages; }
+
+    // Exports the prepared pages (prepares first when there are none).
+    // Unknown formats are refused with the error "<format> unknown export type".
+    // With showDialog the export dialog handler chooses the file (an empty
+    // answer cancels the export).
+    bool exportTo(const QString &format, const ExportOptions &options);
+    std::function<QString(const QString &suggestedPath)> onExportDialog;
+
+    // Errors of the last preparation or export: "template: object: message".
+    QStringList errors() const { return problems; }
+    std::function<void(const QString &message)> onError;
+
+    // Events.
+    std::function<QVariant(const QString &name, bool *handled)> onGetValue;
+    std::function<void()> onBeginDoc;
+    std::function<void()> onEndDoc;
+    std::function<void()> onPreviewOpened;
+    std::function<void()> onPreviewClosed;
+
+    PrintOptions printOptions;
+    PreviewOptions previewOptions;
+
+private:
+    void addError(const QString &message);
+    bool needsScript() const;
+    QString templateName() const;
+
+    ReportTemplate layout;
+    QString file;
+    QList<ReportDataSet *> sources;
+    ReportFunctions userFunctions;
+    QList<ScriptClass> classes;
+    PreparedReport pages;
+    QStringList problems;
+};

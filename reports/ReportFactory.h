@@ -1,0 +1,21 @@
+#pragma once
+
+#include "reports/ReportBand.h"
+
+#include <QRectF>
+#include <QString>
+
+class ReportPage;
+class ReportPicture;
+class ReportText;
+
+// Building designs in code: bands and objects get a name unique in the
+// report when none is given ("Memo1", "MasterData2", ...).
+ReportBand *createBand(ReportPage *page, ReportBand::Kind kind, double top, double height, bool stretch = false,
+                       const QString &name = QString());
+ReportText *createText(ReportBand *band, const QRectF &bounds, const QString &text = QString(),
+                       const QString &name = QString());
+ReportPicture *createPicture(ReportBand *band, const QRectF &bounds, const QString &name = QString());
+// A copy of `sample` with all its properties on `band` (which may be the
+// sample's own band), under a new name.
+ReportObject *cloneObject(const ReportObject &sample, ReportBand *band, const QString &name = QString());
