@@ -33,6 +33,6 @@ function(kalvo_add_tests prefix)
     target_precompile_headers(${target} REUSE_FROM ${pch_target})
     gtest_discover_tests(${target}
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KALVO_BUILD_DIR=${CMAKE_BINARY_DIR};KALVO_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()

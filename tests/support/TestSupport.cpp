@@ -69,5 +69,5 @@ QString SourceDir()
 
 QString BuildDir()
 {
-    return qEnvironmentVariable("KALVO_BUILD_DIR");
+    return qEnvironmentVariable("KALVO_BUILD_DIR", QStringLiteral(KALVO_BUILD_DIR));
 }
