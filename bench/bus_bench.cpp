@@ -15,11 +15,7 @@ constexpr int kHandlers = 200;
 
 class CountingHandler : public TAbstractHandler {
 public:
-    explicit CountingHandler(const QString &name, bool takes)
-        : takes_(takes)
-    {
-        RegisterHandler(name);
-    }
+    explicit CountingHandler(const QString &name, bool takes) : takes_(takes) { RegisterHandler(name); }
     bool Execute(const QString &, const QString &, QString &) override
     {
         ++count;
