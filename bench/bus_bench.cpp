@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -95,6 +97,9 @@ BENCHMARK(BM_Post100000LinesFrom4ThreadsAndDrain)->Unit(benchmark::kMillisecond)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The bus logs and deletes its control file in the current directory: keep that out of the caller's.
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
