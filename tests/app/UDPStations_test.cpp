@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -18,6 +19,15 @@
 #include <memory>
 
 namespace {
+
+// The build tree: from the test environment, else the folder above the one of
+// this test program (test programs are built into <build>/tests).
+QString buildTree()
+{
+    const QString fromEnvironment = BuildDir();
+    return fromEnvironment.isEmpty() ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+                                     : fromEnvironment;
+}
 
 constexpr int kRunLimit = 60000;
 
@@ -71,7 +81,7 @@ protected:
         ASSERT_TRUE(main.UpdateFile()) << main.ErrorText().toStdString();
     }
 
-    static QString program() { return BuildDir() + QStringLiteral("/bin/Kalvorix"); }
+    static QString program() { return buildTree() + QStringLiteral("/bin/Kalvorix"); }
 
     QString log(int station) const
     {

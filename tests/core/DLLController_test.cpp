@@ -16,9 +16,18 @@
 
 namespace {
 
+// The build tree: from the test environment, else the folder above the one of
+// this test program (test programs are built into <build>/tests).
+QString buildTree()
+{
+    const QString fromEnvironment = BuildDir();
+    return fromEnvironment.isEmpty() ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+                                     : fromEnvironment;
+}
+
 QString builtPlugin(const QString &name)
 {
-    return BuildDir() + QStringLiteral("/tests/plugins/") + name + QStringLiteral(".so");
+    return buildTree() + QStringLiteral("/tests/plugins/") + name + QStringLiteral(".so");
 }
 
 // Whether the library file is mapped into this process.

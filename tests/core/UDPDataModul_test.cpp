@@ -397,6 +397,32 @@ TEST_F(TraceTest, SecondInstanceWithTheSameIdentityIsRefused)
     EXPECT_EQ(requester->Connection(duplicate)->Port, kept.ConnectionPort());
 }
 
+TEST_F(UDPModulTest, AcceptanceRepeatedByTheSameInstanceIsNoDuplicate)
+{
+    auto a = station(QStringLiteral("1"));
+    RawStation peer(QStringLiteral("9:Kalvorix:900:p"), key);
+    ASSERT_TRUE(peer.connectTo(*a).has_value());
+
+    // Both sides asked at once: the peer's acceptance arrives for a connection
+    // that already exists with the same address and port.
+    peer.send(a->ConnectionPort(), UDP_CONNECT_ACCEPTED, QString::number(peer.port()));
+    peer.send(a->ConnectionPort(), UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR"));
+    const auto next = peer.receive();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->Type(), UDP_KEEPALIVE);
+    EXPECT_EQ(next->text, QStringLiteral("ERROR,"));
+    EXPECT_NE(a->Connection(peer.key), nullptr);
+
+    // Another socket with the same identity is refused at its own port.
+    RawStation twin(peer.key, key);
+    twin.send(a->ConnectionPort(), UDP_CONNECT_ACCEPTED, QString::number(twin.port()));
+    const auto refusal = twin.receive();
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->Type(), UDP_CONNECT_REFUSED);
+    EXPECT_EQ(refusal->text, QStringLiteral("AppIdentKey: ") + peer.key + QStringLiteral(" already in use"));
+    EXPECT_EQ(a->Connection(peer.key)->Port, peer.port());
+}
+
 TEST_F(UDPModulTest, BroadcastReachesOnlyTheStationsOfItsTarget)
 {
     auto one = station(QStringLiteral("1"));
