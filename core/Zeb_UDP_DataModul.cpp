@@ -706,11 +706,12 @@ bool TZeb_UDP_DataModul::commandSendCommand(const QString &parameters, QString &
 
 void TZeb_UDP_DataModul::traceConnections() const
 {
-    Trace(QStringLiteral("UDP connections: %1").arg(connections_.size()), kSource, TRACE_INFO);
+    // Written to the log as well, so that a run without trace window shows them.
+    Trace(QStringLiteral("UDP connections: %1").arg(connections_.size()), kSource, TRACE_INFO, LOG_INFO);
     for (const ConnectionPtr &peer : connections_)
         Trace(QStringLiteral("%1 at %2, round trip %3 ms, trace %4")
                   .arg(peer->AppIdentKey, peerText(peer->Address, peer->Port))
                   .arg(peer->RoundTripTime)
                   .arg(peer->TraceLevelText),
-              kSource, TRACE_INFO);
+              kSource, TRACE_INFO, LOG_INFO);
 }
