@@ -7,7 +7,6 @@
 #include "core/Zeb_ProcessIdentity.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QLibrary>
 #include <atomic>
 
