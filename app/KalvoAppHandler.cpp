@@ -4,8 +4,7 @@
 
 #include <QCoreApplication>
 
-KalvoAppHandler::KalvoAppHandler(QObject *parent)
-    : QObject(parent)
+KalvoAppHandler::KalvoAppHandler(QObject *parent) : QObject(parent)
 {
     RegisterHandler(QStringLiteral("MAIN"));
 }

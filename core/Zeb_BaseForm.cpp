@@ -2,8 +2,7 @@
 
 #include "core/Zeb_TextUtils.h"
 
-TBaseForm::TBaseForm(QWidget *parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags)
+TBaseForm::TBaseForm(QWidget *parent, Qt::WindowFlags flags) : QWidget(parent, flags)
 {
 }
 

@@ -37,8 +37,7 @@ QString answerWord(QMessageBox::StandardButton button)
     }
 }
 
-QMessageBox::StandardButton ask(int number, const QString &text, QWidget *control,
-                                QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton ask(int number, const QString &text, QWidget *control, QMessageBox::StandardButtons buttons)
 {
     const QString body = messageBody(number, text);
     const QMessageBox::StandardButton fallback = QMessageBox::No;
@@ -54,8 +53,7 @@ QMessageBox::StandardButton ask(int number, const QString &text, QWidget *contro
 
 void showBox(QMessageBox::Icon icon, const QString &text, QWidget *control)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), BoxLines(text), QMessageBox::Ok,
-                    boxParent(control));
+    QMessageBox box(icon, QApplication::applicationDisplayName(), BoxLines(text), QMessageBox::Ok, boxParent(control));
     box.exec();
 }
 

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "app/KalvoAppHandler.h"
 #include "app/KalvoStartup.h"
@@ -11,8 +11,8 @@
 
 TEST(KalvoStartup, ExecArgumentsInTheirOrder)
 {
-    const QStringList arguments{"STATION=3", "EXEC=@WEBSHOP.WEBIMPORT Orders", "WORKPATH=/tmp", "exec=EXIT",
-                                "EXECUTE=no", "EXEC="};
+    const QStringList arguments{
+        "STATION=3", "EXEC=@WEBSHOP.WEBIMPORT Orders", "WORKPATH=/tmp", "exec=EXIT", "EXECUTE=no", "EXEC="};
     EXPECT_EQ(ExecCommands(arguments), (QStringList{"@WEBSHOP.WEBIMPORT Orders", "EXIT", ""}));
 }
 

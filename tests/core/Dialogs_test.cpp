@@ -1,5 +1,5 @@
 #include "BusTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/Zeb_Dialogs.h"
 
@@ -9,8 +9,11 @@ TEST(Dialogs, BoxLinesSplitAtSemicolonCaretAndLineEnds)
         QString text, lines;
     };
     const Case table[] = {
-        {"eins;zwei", "eins\nzwei"}, {"eins;;^zwei", "eins\nzwei"}, {"eins\r\nzwei", "eins\nzwei"},
-        {"MainError;kaputt", "MainError\nkaputt"}, {"ohne", "ohne"},
+        {"eins;zwei", "eins\nzwei"},
+        {"eins;;^zwei", "eins\nzwei"},
+        {"eins\r\nzwei", "eins\nzwei"},
+        {"MainError;kaputt", "MainError\nkaputt"},
+        {"ohne", "ohne"},
     };
     for (const Case &c : table)
         EXPECT_EQ(BoxLines(c.text), c.lines) << c.text.toStdString();

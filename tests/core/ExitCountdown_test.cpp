@@ -1,5 +1,5 @@
 #include "BusTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/Zeb_ExitForm.h"
 #include "core/Zeb_Startup.h"
@@ -71,7 +71,8 @@ TEST_F(CountdownTest, PositiveSecondsCanBeCancelledByTheUserWithANote)
     EXPECT_EQ(Zeb_ExitForm(), nullptr);
     settle();
     EXPECT_TRUE(form.isNull());
-    EXPECT_TRUE(trace.texts().contains(QStringLiteral("Das beenden des Programms wurde vom Benutzer <tester> abgebrochen")));
+    EXPECT_TRUE(
+        trace.texts().contains(QStringLiteral("Das beenden des Programms wurde vom Benutzer <tester> abgebrochen")));
     EXPECT_TRUE(trace.texts().contains(QStringLiteral("Antwort von <tester>: Bin mitten in einer Rechnung")));
     bus.ProcessQueue();
     EXPECT_TRUE(main.calls.empty());
