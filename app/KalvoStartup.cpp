@@ -10,6 +10,7 @@
 #include "core/Zeb_SingleInstance.h"
 #include "core/Zeb_Startup.h"
 #include "core/Zeb_StartupForm.h"
+#include "core/Zeb_UDP_DataModul.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -118,6 +119,7 @@ void KalvoStartup::createModules()
     // module, e-mail, web shop, station messaging, backup, and last the main
     // window. Each module adds its step here when it exists; until the main
     // window exists, the application handler stands in for it as MAIN.
+    modules_.push_back(std::make_unique<TZeb_UDP_DataModul>());
     startupStatus(QStringLiteral("MainForm..."));
     auto appHandler = std::make_unique<KalvoAppHandler>();
     appHandler_ = appHandler.get();

@@ -1,0 +1,165 @@
+// Two stations of the real program on the loopback network: they find each
+// other, and a command sent by one runs on the other; a station without the
+// network key gets nowhere.
+#include "support/TestSupport.h"
+
+#include "core/Zeb_IniFiles.h"
+#include "core/Zeb_UDPSettings.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+// The build tree: from the test environment, else the folder above the one of
+// this test program (test programs are built into <build>/tests).
+QString buildTree()
+{
+    const QString fromEnvironment = BuildDir();
+    return fromEnvironment.isEmpty() ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
+                                     : fromEnvironment;
+}
+
+constexpr int kRunLimit = 60000;
+
+bool PollUntil(const std::function<bool()> &done, int milliseconds = kRunLimit)
+{
+    QDeadlineTimer deadline(milliseconds);
+    for (int round = 0; round < 100000 && !done() && !deadline.hasExpired(); ++round)
+        QThread::msleep(50);
+    return done();
+}
+
+quint16 freeUdpPort()
+{
+    QUdpSocket probe;
+    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
+    return probe.localPort();
+}
+
+class UDPStationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work_.isValid());
+        ASSERT_TRUE(temp_.isValid());
+        ASSERT_TRUE(QFile::exists(program())) << program().toStdString();
+        writeConfiguration(QStringLiteral("Kalvorix.INI"), QStringLiteral("Teeladen-Stationsnetz"));
+        writeConfiguration(QStringLiteral("Fremd.INI"), QStringLiteral("geraten"));
+    }
+
+    void TearDown() override
+    {
+        for (auto &process : running_) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(10000);
+            }
+        }
+    }
+
+    // Loopback addresses, the test's own ports and a station network key.
+    void writeConfiguration(const QString &name, const QString &networkKey)
+    {
+        tZeb_IniFile main(work_.filePath(name), true, false, false);
+        main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("UDPBroadcast"), QString::number(broadcastPort_));
+        main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("NewConnectionPort"), QString::number(firstPort_));
+        main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("BroadcastAddress"),
+                         QStringLiteral("127.255.255.255"));
+        main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
+        WriteNetworkKey(&main, networkKey);
+        main.WriteString(QStringLiteral("DEBUG"), QStringLiteral("LOGLEVEL"), QStringLiteral("ALL"));
+        ASSERT_TRUE(main.UpdateFile()) << main.ErrorText().toStdString();
+    }
+
+    static QString program() { return buildTree() + QStringLiteral("/bin/Kalvorix"); }
+
+    QString log(int station) const
+    {
+        return ReadUtf8(work_.filePath(QStringLiteral("Debug/Kalvorix_%1.LOG").arg(station)));
+    }
+
+    QProcess *start(const QStringList &arguments)
+    {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TMPDIR"), temp_.path());
+        environment.remove(QStringLiteral("STATION"));
+        process->setProcessEnvironment(environment);
+        process->setWorkingDirectory(temp_.path());
+        process->setProcessChannelMode(QProcess::MergedChannels);
+        process->start(program(), QStringList{QStringLiteral("WORKPATH=") + work_.path()} + arguments);
+        running_.push_back(std::move(process));
+        return running_.back().get();
+    }
+
+    // Runs to the end; the exit status, or -1 when it did not end in time.
+    static int finish(QProcess *process)
+    {
+        if (!process->waitForFinished(kRunLimit) || process->exitStatus() != QProcess::NormalExit)
+            return -1;
+        return process->exitCode();
+    }
+
+    QTemporaryDir work_;
+    QTemporaryDir temp_;
+    quint16 broadcastPort_ = freeUdpPort();
+    quint16 firstPort_ = freeUdpPort();
+    std::vector<std::unique_ptr<QProcess>> running_;
+};
+
+} // namespace
+
+TEST_F(UDPStationsTest, CommandOfOneStationRunsOnTheOtherOnlyWithTheKey)
+{
+    // Station 2 keeps running (a long exit countdown) until it is told to end.
+    QProcess *two = start({QStringLiteral("STATION=2"), QStringLiteral("EXEC=CLOSEKALVO 600")});
+    ASSERT_TRUE(two->waitForStarted(kRunLimit));
+    ASSERT_TRUE(PollUntil([&] { return log(2).contains(QStringLiteral("TZeb_UDP_DataModul::Create 2:Kalvorix:")); }))
+        << log(2).toStdString();
+
+    // Station 3 with another key is not answered, and its commands do not arrive.
+    QProcess *stranger =
+        start({QStringLiteral("STATION=3"), QStringLiteral("CONFIG=Fremd.INI"),
+               QStringLiteral("EXEC=@UDPDATAMODUL.CONNECT 2;Kalvorix;1500"),
+               QStringLiteral("EXEC=@MSGCTRL.SHOWWARNING 0;Station 3 ist fertig"), QStringLiteral("EXEC=EXIT")});
+    ASSERT_EQ(finish(stranger), 0) << stranger->readAll().toStdString();
+    EXPECT_TRUE(log(3).contains(QStringLiteral("No answer from 2:Kalvorix:<ALL>:<ALL>"))) << log(3).toStdString();
+    EXPECT_TRUE(log(3).contains(QStringLiteral("Station 3 ist fertig")));
+    EXPECT_TRUE(log(2).contains(QStringLiteral("dropped: not authenticated with the station network key")))
+        << log(2).toStdString();
+    EXPECT_FALSE(two->waitForFinished(100)) << "station 2 ended early";
+
+    // Station 1 connects, sends a message box text and then the exit.
+    QProcess *one = start({QStringLiteral("STATION=1"), QStringLiteral("EXEC=@UDPDATAMODUL.CONNECT 2;Kalvorix;10000"),
+                           QStringLiteral("EXEC=@UDPDATAMODUL.SENDCOMMAND 2;Kalvorix;MSGCTRL;SHOWWARNING 0;Gruss von "
+                                          "Station 1"),
+                           QStringLiteral("EXEC=@UDPDATAMODUL.SENDCOMMAND 2;Kalvorix;<ALL>;@MAIN.EXIT"),
+                           QStringLiteral("EXEC=EXIT")});
+    ASSERT_EQ(finish(one), 0) << one->readAll().toStdString();
+    ASSERT_EQ(finish(two), 0) << two->readAll().toStdString();
+
+    EXPECT_TRUE(log(1).contains(QStringLiteral("TZeb_UDP_DataModul::Connection to 2:Kalvorix:")))
+        << log(1).toStdString();
+    EXPECT_TRUE(log(2).contains(QStringLiteral("TZeb_UDP_DataModul::Connection to 1:Kalvorix:")))
+        << log(2).toStdString();
+    EXPECT_TRUE(log(2).contains(QStringLiteral("Gruss von Station 1"))) << log(2).toStdString();
+    EXPECT_FALSE(log(1).contains(QStringLiteral("No answer from")));
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
