@@ -61,6 +61,7 @@ protected:
         process->setProcessEnvironment(environment);
         process->setWorkingDirectory(temp_.path());
         process->setProcessChannelMode(QProcess::MergedChannels);
+        UseLoopbackStationNetwork(work_.path());
         process->start(program(), QStringList{QStringLiteral("WORKPATH=") + work_.path()} + arguments);
         EXPECT_TRUE(process->waitForStarted(kRunLimit));
         running_.push_back(std::move(process));
@@ -113,7 +114,8 @@ TEST_F(KalvorixProcessTest, FreshWorkDirectoryRunsStartAndEndAndExits)
     EXPECT_TRUE(text.contains(QStringLiteral("started       >>>>>>"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("terminated    <<<<<<"))) << text.toStdString();
     EXPECT_LT(text.indexOf(QStringLiteral("started")), text.indexOf(QStringLiteral("terminated")));
-    EXPECT_TRUE(QFile::exists(work_.filePath(QStringLiteral("Kalvorix.INI"))));
+    const QString ini = ReadUtf8(work_.filePath(QStringLiteral("Kalvorix.INI")));
+    EXPECT_TRUE(ini.contains(QStringLiteral("ConfigByStationNr=1"))) << ini.toStdString();
 }
 
 TEST_F(KalvorixProcessTest, FullLogShowsBusCreationAndStartSteps)

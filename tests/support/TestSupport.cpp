@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "core/Zeb_IniFiles.h"
 #include "core/Zeb_ProcessIdentity.h"
 
 #include <QFile>
@@ -70,4 +71,12 @@ QString SourceDir()
 QString BuildDir()
 {
     return qEnvironmentVariable("KALVO_BUILD_DIR", QStringLiteral(KALVO_BUILD_DIR));
+}
+
+void UseLoopbackStationNetwork(const QString &workDir)
+{
+    tZeb_IniFile main(workDir + QStringLiteral("/Kalvorix.INI"), true, false, false);
+    main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("BroadcastAddress"), QStringLiteral("127.255.255.255"));
+    main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
+    EXPECT_TRUE(main.UpdateFile()) << workDir.toStdString();
 }

@@ -29,6 +29,11 @@ QString ReadUtf8(const QString &path);
 void WriteBytes(const QString &path, const QByteArray &bytes);
 void WriteUtf8(const QString &path, const QString &text);
 
+// Points the station network of a program run in `workDir` at loopback
+// addresses only (written into its Kalvorix.INI, keeping what is there), so
+// that tests that start the program never send beyond 127.0.0.0/8.
+void UseLoopbackStationNetwork(const QString &workDir);
+
 // The folder of the source tree, the build tree (from the test environment).
 QString SourceDir();
 QString BuildDir();
