@@ -61,22 +61,26 @@ QString SqliteCheck(const DbFieldDef &field)
     case DbFieldType::Boolean:
         return QStringLiteral("CHECK (%1 IN (0, 1))").arg(c);
     case DbFieldType::Date:
-        return QStringLiteral("CHECK (date(%1) = %1)").arg(c);
+        return QStringLiteral("CHECK (date(%1) IS %1)").arg(c);
     case DbFieldType::Time:
-        return QStringLiteral("CHECK (length(%1) IN (8, 12) AND time(%1) = substr(%1, 1, 8))").arg(c);
+        return QStringLiteral("CHECK (%1 IS NULL OR (length(%1) IN (8, 12) AND time(%1) IS substr(%1, 1, 8)))").arg(c);
     case DbFieldType::DateTime:
-        return QStringLiteral("CHECK (length(%1) IN (19, 23) AND datetime(%1) = substr(%1, 1, 19))").arg(c);
+        return QStringLiteral("CHECK (%1 IS NULL OR (length(%1) IN (19, 23) AND datetime(%1) IS substr(%1, 1, 19)))")
+            .arg(c);
     default:
         return QString();
     }
 }
 
-QString ColumnList(DbEngine engine, const QStringList &fields)
+QString ColumnList(DbEngine engine, const DbTableDef &def, const QStringList &fields)
 {
     QStringList columns;
     for (const QString &field : fields) {
+        // Nullable columns sort NULL first on both engines; the cursors'
+        // ORDER BY says the same, so the server can walk the index.
+        const bool nullable = FieldIsNullable(def, field);
         columns.append(QuoteSqlIdentifier(field) +
-                       (engine == DbEngine::Postgres ? QStringLiteral(" NULLS FIRST") : QString()));
+                       (engine == DbEngine::Postgres && nullable ? QStringLiteral(" NULLS FIRST") : QString()));
     }
     return columns.join(QStringLiteral(", "));
 }
@@ -94,6 +98,21 @@ QString EngineObjectName(const QString &table, const QString &suffix)
     while ((head + QLatin1Char('$') + hash).toUtf8().size() > 63)
         head.chop(1);
     return head + QLatin1Char('$') + hash;
+}
+
+bool FieldIsNullable(const DbTableDef &def, const QString &name)
+{
+    const DbFieldDef *field = def.field(name);
+    if (!field || field->required)
+        return false;
+    const DbIndexDef *primary = def.primaryIndex();
+    if (!primary)
+        return true;
+    for (const QString &key : primary->fields) {
+        if (FoldIdentifier(key) == FoldIdentifier(name))
+            return false;
+    }
+    return true;
 }
 
 QString RowIdColumn(DbEngine engine)
@@ -177,7 +196,7 @@ QStringList CreateTableStatements(DbEngine engine, const DbTableDef &def)
         statements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                           .arg(index.unique ? QStringLiteral("UNIQUE ") : QString(),
                                QuoteSqlIdentifier(EngineObjectName(def.name(), index.name)), table,
-                               ColumnList(engine, fields.isEmpty() ? index.fields : fields));
+                               ColumnList(engine, def, fields.isEmpty() ? index.fields : fields));
     }
     if (engine == DbEngine::Sqlite && autoInc) {
         const QString key = *QuoteSqlString(FoldIdentifier(def.name()));

@@ -22,5 +22,9 @@ bool IsSystemTableName(const QString &foldedName);
 // then the engine's row id breaks ties.
 QStringList OrderingFields(const DbTableDef &def, const DbIndexDef *index);
 
+// False for required fields and primary key fields. (An auto-increment key
+// on SQLite is NULL only inside the insert that its trigger completes.)
+bool FieldIsNullable(const DbTableDef &def, const QString &name);
+
 // The engine's hidden row identifier used when a table has no primary key.
 QString RowIdColumn(DbEngine engine);

@@ -64,6 +64,7 @@ std::unique_ptr<DbDatabase> TestDatabaseHandle::openDatabase() const
 
 void DbEngineTest::SetUp()
 {
+    EnsureCoreApplication();
     if (engine() == DbEngine::Postgres && !PostgresConfigured()) {
         if (PostgresRequired())
             FAIL() << "KALVO_PG_REQUIRED is set but the PostgreSQL variables are missing";
@@ -84,6 +85,43 @@ void DbEngineTest::TearDown()
 std::string EngineParamName(const ::testing::TestParamInfo<DbEngine> &info)
 {
     return info.param == DbEngine::Sqlite ? "Sqlite" : "Postgres";
+}
+
+void EnsureCoreApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "kalvo_data_test";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+}
+
+DbTableDef AddressTableDef()
+{
+    DbTableDef def(QStringLiteral("Adressen"), QStringLiteral("Kunden und Lieferanten"));
+    def.addField(QStringLiteral("DatasetID"), DbFieldType::AutoInc, 0, QStringLiteral("laufende Nummer"));
+    DbFieldDef customer{QStringLiteral("KundenNummer"), DbFieldType::String, 10, 0, true, QStringLiteral("Kunde")};
+    def.addField(customer);
+    def.addField(QStringLiteral("Name"), DbFieldType::String, 40, QStringLiteral("Name des Kunden"));
+    def.addField(QStringLiteral("Ort"), DbFieldType::String, 30);
+    def.addField(QStringLiteral("Status"), DbFieldType::String, 2);
+    def.addMoney(QStringLiteral("Rabatt"), 2, QStringLiteral("Rabatt in Franken"));
+    def.addField(QStringLiteral("Kontrakt"), DbFieldType::Boolean);
+    def.addField(QStringLiteral("Geburtstag"), DbFieldType::Date);
+    def.addField(QStringLiteral("Uhrzeit"), DbFieldType::Time);
+    def.addField(QStringLiteral("Angelegt"), DbFieldType::DateTime);
+    def.addField(QStringLiteral("Gewicht"), DbFieldType::Float);
+    def.addField(QStringLiteral("Bemerkung"), DbFieldType::Memo);
+    def.addField(QStringLiteral("Bild"), DbFieldType::Blob);
+    def.addField(QStringLiteral("Anzahl"), DbFieldType::Integer);
+    def.addField(QStringLiteral("Klein"), DbFieldType::SmallInt);
+    def.addField(QStringLiteral("Gross"), DbFieldType::LargeInt);
+    def.setPrimaryKey({QStringLiteral("DatasetID")});
+    def.addIndex(QStringLiteral("ByKunde"), {QStringLiteral("KundenNummer")}, true);
+    def.addIndex(QStringLiteral("ByName"), {QStringLiteral("Name")});
+    def.addIndex(QStringLiteral("ByOrtName"), {QStringLiteral("Ort"), QStringLiteral("Name")});
+    return def;
 }
 
 QString DbHelperPath()

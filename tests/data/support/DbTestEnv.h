@@ -65,5 +65,13 @@ std::string EngineParamName(const ::testing::TestParamInfo<DbEngine> &info);
 #define KALVO_INSTANTIATE_ENGINES(Fixture)                                                                             \
     INSTANTIATE_TEST_SUITE_P(Engines, Fixture, ::testing::Values(DbEngine::Sqlite, DbEngine::Postgres), EngineParamName)
 
+// A QCoreApplication for tests that start processes or need Qt's event
+// machinery; created once.
+void EnsureCoreApplication();
+
+// "Adressen": every field type, primary key DatasetID (auto-increment), a
+// unique index on KundenNummer and a non-unique one on Name (nullable).
+DbTableDef AddressTableDef();
+
 // The helper program built beside the tests.
 QString DbHelperPath();
