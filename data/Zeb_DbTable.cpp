@@ -764,9 +764,12 @@ bool DbTable::postInsert()
     QStringList marks;
     QVariantList params;
     const int depthBefore = database()->transactionDepth();
-    if (!database()->beginTransaction())
-        return failFromDatabase();
-    if (autoIndex >= 0 && (!buffer_[autoIndex].isValid() || buffer_[autoIndex].isNull()) && lite) {
+    // On SQLite the number is drawn from the counter table in the same
+    // transaction as the insert; the server draws it from its sequence.
+    const bool drawNumber = lite && autoIndex >= 0 && (!buffer_[autoIndex].isValid() || buffer_[autoIndex].isNull());
+    if (drawNumber) {
+        if (!database()->beginTransaction())
+            return failFromDatabase();
         const auto drawn = database()->selectInternal(
             QStringLiteral("UPDATE kalvo_autoinc SET value = value + 1 WHERE table_name = ? RETURNING value"),
             {FoldIdentifier(tableName_)});
@@ -793,10 +796,12 @@ bool DbTable::postInsert()
                                                 .arg(QuoteSqlIdentifier(tableName_), columns.join(QStringLiteral(", ")),
                                                      marks.join(QStringLiteral(", ")), selectList());
     const auto rows = database()->selectInternal(sql, params);
-    if (!rows || rows->isEmpty() || !database()->commit()) {
+    if (!rows || rows->isEmpty() || (drawNumber && !database()->commit())) {
         const EDatabaseError keep = database()->lastError();
         if (database()->transactionDepth() > depthBefore)
             database()->rollback();
+        if (drawNumber)
+            buffer_[autoIndex] = QVariant(); // the number went back with the rollback
         return fail(keep);
     }
     QVariantList stored;
