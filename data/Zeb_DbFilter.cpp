@@ -235,11 +235,13 @@ private:
                                     {pattern}};
             }
             if (value.isEmpty() && op == QLatin1String("="))
-                return SqlCondition{QStringLiteral("(%1 = ? OR %1 IS NULL)").arg(column(left.field)), {QString()}};
+                return SqlCondition{QStringLiteral("(%1 = ? OR %1 IS NULL)").arg(column(left.field)),
+                                    {QStringLiteral("")}};
             if (value.isEmpty() && op == QLatin1String("<>"))
                 return SqlCondition{QStringLiteral("(%1 <> ? AND %1 IS NOT NULL)").arg(column(left.field)),
-                                    {QString()}};
-            return SqlCondition{QStringLiteral("%1 %2 ?").arg(lhs, op), {value}};
+                                    {QStringLiteral("")}};
+            // An empty text is bound as '' (a null QString would bind NULL).
+            return SqlCondition{QStringLiteral("%1 %2 ?").arg(lhs, op), {value.isNull() ? QStringLiteral("") : value}};
         }
         const std::optional<QVariant> value = boundValue(left.field, right);
         if (!value)

@@ -587,6 +587,8 @@ bool DbTable::buildLocateCondition(const QStringList &fields, const QVariantList
         }
         if (IsTextFieldType(field.type)) {
             QString text = raw.toString();
+            if (text.isNull())
+                text = QStringLiteral(""); // bound as '' rather than NULL
             const QString lhs = caseInsensitive ? QStringLiteral("%1(%2)").arg(upper, column) : column;
             if (caseInsensitive)
                 text = text.toUpper();
