@@ -88,7 +88,7 @@ DbBackupTableResult DbBackupController::copyTable(const QString &table, const Db
     const QString insert =
         QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(QuoteSqlIdentifier(table), columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    QSqlQuery *statement = copy_.preparedQuery(insert);
+    const std::shared_ptr<QSqlQuery> statement = copy_.preparedQuery(insert);
     if (!statement) {
         result.error = copy_.lastError();
         return result;

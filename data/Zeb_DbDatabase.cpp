@@ -110,7 +110,6 @@ void DbDatabase::close()
         query.exec(QStringLiteral("ROLLBACK"));
         transactionDepth_ = 0;
     }
-    qDeleteAll(statements_);
     statements_.clear();
     CloseConnection(&database_);
     thread_ = nullptr;
@@ -180,20 +179,27 @@ bool DbDatabase::execInternal(const QString &sql, const QVariantList &params, in
 {
     if (!checkUsable())
         return false;
-    QSqlQuery query(database_);
-    bool ok;
     if (params.isEmpty()) {
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        for (int i = 0; ok && i < params.size(); ++i)
-            query.bindValue(i, params[i]);
-        ok = ok && query.exec();
+        // Statements without values (DDL among them) are not prepared.
+        QSqlQuery query(database_);
+        if (!query.exec(sql))
+            return fail(MapSqlError(engine(), query.lastError(), sql));
+        if (rowsAffected)
+            *rowsAffected = query.numRowsAffected();
+        return true;
     }
-    if (!ok)
-        return fail(MapSqlError(engine(), query.lastError(), sql));
+    const std::shared_ptr<QSqlQuery> query = preparedQuery(sql);
+    if (!query)
+        return false;
+    for (int i = 0; i < params.size(); ++i)
+        query->bindValue(i, params[i]);
+    const bool ok = query->exec();
     if (rowsAffected)
-        *rowsAffected = query.numRowsAffected();
+        *rowsAffected = ok ? query->numRowsAffected() : 0;
+    const QSqlError error = query->lastError();
+    query->finish();
+    if (!ok)
+        return fail(MapSqlError(engine(), error, sql));
     return true;
 }
 
@@ -201,48 +207,56 @@ std::optional<QList<DbRow>> DbDatabase::selectInternal(const QString &sql, const
 {
     if (!checkUsable())
         return std::nullopt;
-    QSqlQuery query(database_);
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok = query.prepare(sql);
-    for (int i = 0; ok && i < params.size(); ++i)
-        query.bindValue(i, params[i]);
-    if (!ok || !query.exec()) {
-        fail(MapSqlError(engine(), query.lastError(), sql));
+    const std::shared_ptr<QSqlQuery> query = preparedQuery(sql);
+    if (!query)
+        return std::nullopt;
+    for (int i = 0; i < params.size(); ++i)
+        query->bindValue(i, params[i]);
+    if (!query->exec()) {
+        fail(MapSqlError(engine(), query->lastError(), sql));
+        query->finish();
         return std::nullopt;
     }
     QList<DbRow> rows;
-    const int columns = query.record().count();
-    while (query.next()) {
+    const int columns = query->record().count();
+    while (query->next()) {
         DbRow row;
         row.reserve(columns);
         for (int i = 0; i < columns; ++i)
-            row.append(query.value(i));
+            row.append(query->value(i));
         rows.append(row);
     }
-    if (query.lastError().isValid() && query.lastError().type() != QSqlError::NoError) {
-        fail(MapSqlError(engine(), query.lastError(), sql));
+    const QSqlError error = query->lastError();
+    query->finish();
+    if (error.isValid() && error.type() != QSqlError::NoError) {
+        fail(MapSqlError(engine(), error, sql));
         return std::nullopt;
     }
     return rows;
 }
 
-QSqlQuery *DbDatabase::preparedQuery(const QString &sql)
+std::shared_ptr<QSqlQuery> DbDatabase::preparedQuery(const QString &sql)
 {
     if (!checkUsable())
         return nullptr;
-    if (QSqlQuery *query = statements_.value(sql))
-        return query;
-    auto *query = new QSqlQuery(database_);
+    if (const std::shared_ptr<QSqlQuery> cached = statements_.value(sql))
+        return cached;
+    if (statements_.size() >= 256)
+        statements_.clear();
+    auto query = std::make_shared<QSqlQuery>(database_);
     query->setForwardOnly(true);
     query->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query->prepare(sql)) {
         fail(MapSqlError(engine(), query->lastError(), sql));
-        delete query;
         return nullptr;
     }
     statements_.insert(sql, query);
     return query;
+}
+
+void DbDatabase::clearStatementCache()
+{
+    statements_.clear();
 }
 
 bool DbDatabase::execSql(const QString &programSql, const QVariantList &params, int *rowsAffected)
@@ -257,6 +271,9 @@ bool DbDatabase::execSql(const QString &programSql, const QVariantList &params, 
             *rowsAffected = 0;
         return true;
     }
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"));
+    if (ddl.match(rewritten.sql).hasMatch())
+        clearStatementCache(); // plans of changed tables must not be reused
     return execInternal(rewritten.sql, params, rowsAffected);
 }
 
@@ -431,6 +448,7 @@ bool DbDatabase::createTable(const DbTableDef &def)
         return fail(DBERR_BAD_VALUE, invalid);
     if (tableExists(def.name()))
         return fail(DBERR_TABLE_EXISTS, QStringLiteral("Table %1 already exists").arg(def.name()));
+    clearStatementCache();
     if (!beginTransaction())
         return false;
     QStringList statements = CreateTableStatements(engine(), def);
@@ -456,6 +474,7 @@ bool DbDatabase::dropTable(const QString &name)
         return false;
     if (!tableExists(name))
         return fail(DBERR_TABLE_NOT_FOUND, QStringLiteral("Table %1 not found").arg(name));
+    clearStatementCache();
     if (!beginTransaction())
         return false;
     const QString folded = FoldIdentifier(name);

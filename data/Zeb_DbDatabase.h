@@ -81,8 +81,10 @@ public:
     bool execInternal(const QString &sql, const QVariantList &params = {}, int *rowsAffected = nullptr);
     // Every row of a (small) result; nullopt on error.
     std::optional<QList<DbRow>> selectInternal(const QString &sql, const QVariantList &params = {});
-    // A prepared statement kept for reuse (hot paths). Valid until close().
-    QSqlQuery *preparedQuery(const QString &sql);
+    // A prepared statement kept for reuse. Hold the pointer only while using
+    // it; close() and statements that change tables drop the cache.
+    std::shared_ptr<QSqlQuery> preparedQuery(const QString &sql);
+    void clearStatementCache();
 
     // Transactions nest: inner levels are savepoints. On SQLite the outer
     // level takes the write lock at once (BEGIN IMMEDIATE), so two writers
@@ -110,6 +112,6 @@ private:
     QString sessionId_;
     EDatabaseError lastError_;
     int transactionDepth_ = 0;
-    QHash<QString, QSqlQuery *> statements_;
+    QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
     std::unique_ptr<DbRecordLocks> locks_;
 };

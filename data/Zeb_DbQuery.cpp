@@ -126,17 +126,20 @@ bool DbQuery::describe(const QSqlRecord &record)
 bool DbQuery::fetchWindow(qint64 offset)
 {
     const QString sql = QStringLiteral("SELECT * FROM (%1) kalvo_q LIMIT ? OFFSET ?").arg(rewritten_.sql);
-    QSqlQuery query(database()->connection());
-    query.setForwardOnly(true);
-    query.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok = query.prepare(sql);
+    const std::shared_ptr<QSqlQuery> statement = database()->preparedQuery(sql);
+    if (!statement)
+        return fail(database()->lastError());
+    QSqlQuery &query = *statement;
     int i = 0;
-    for (; ok && i < params_.size(); ++i)
+    for (; i < params_.size(); ++i)
         query.bindValue(i, params_[i]);
     query.bindValue(i++, windowSize_);
     query.bindValue(i, offset);
-    if (!ok || !query.exec())
-        return fail(MapSqlError(database()->engine(), query.lastError(), rewritten_.sql));
+    if (!query.exec()) {
+        const QSqlError error = query.lastError();
+        query.finish();
+        return fail(MapSqlError(database()->engine(), error, rewritten_.sql));
+    }
     // Every row is read before anything else runs on the connection: the
     // server driver streams rows and would drop the rest.
     const QSqlRecord record = query.record();

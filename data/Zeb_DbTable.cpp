@@ -306,7 +306,7 @@ std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool
         sql +=
             QStringLiteral(" ORDER BY ") + KeyOrderBy(columns, descending, database()->engine() == DbEngine::Postgres);
     sql += QStringLiteral(" LIMIT ?");
-    QSqlQuery *query = database()->preparedQuery(sql);
+    const std::shared_ptr<QSqlQuery> query = database()->preparedQuery(sql);
     if (!query) {
         failFromDatabase();
         return std::nullopt;
@@ -620,7 +620,11 @@ bool DbTable::locate(const QStringList &fields, const QVariantList &values, bool
     const std::optional<QList<Row>> found = fetch(condition, false, 1);
     if (!found || found->isEmpty())
         return false;
-    return repositionAt(found->first().key);
+    // The found row alone is the window; moving on reads the next ones.
+    showWindow(*found, 0);
+    setPositionFlags(false, false, false);
+    notifyScrolled();
+    return true;
 }
 
 bool DbTable::findKey(const QVariantList &values)
@@ -642,7 +646,7 @@ bool DbTable::findKey(const QVariantList &values)
             return fail(error);
         key << storageValue(order_[i].field, value);
     }
-    const std::optional<QList<Row>> rows = fetchAfter(key, true, windowSize_);
+    const std::optional<QList<Row>> rows = fetchAfter(key, true, 1);
     if (!rows || rows->isEmpty())
         return false;
     for (int i = 0; i < key.size(); ++i) {
@@ -812,7 +816,10 @@ bool DbTable::postInsert()
     const Row row = rowFromValues(stored, useRowId_ ? rows->first().value(int(def_.fields().size())) : QVariant());
     setState(DbDataSetState::Browse);
     countCache_ = -1;
-    return repositionAt(row.key);
+    showWindow({row}, 0);
+    setPositionFlags(false, false, false);
+    notifyScrolled();
+    return true;
 }
 
 bool DbTable::postUpdate()
@@ -826,7 +833,8 @@ bool DbTable::postUpdate()
         assignments << QuoteSqlIdentifier(def_.fields()[i].name) + QStringLiteral(" = ?");
         params << storageValue(i, buffer_[i]);
     }
-    QVariantList key = current.key;
+    Row updated = current;
+    updated.values = buffer_;
     if (!assignments.isEmpty()) {
         const SqlCondition identity = identityCondition(oldBuffer_, current.rowId);
         params += identity.params;
@@ -841,13 +849,19 @@ bool DbTable::postUpdate()
         QVariantList stored;
         for (int i = 0; i < def_.fields().size(); ++i)
             stored << FromStorageValue(database()->engine(), def_.fields()[i].type, rows->first().value(i));
-        key = rowFromValues(stored, useRowId_ ? rows->first().value(int(def_.fields().size())) : QVariant()).key;
+        updated = rowFromValues(stored, useRowId_ ? rows->first().value(int(def_.fields().size())) : QVariant());
     }
     database()->locks().release(tableName_, lockedKey_);
     lockedKey_.clear();
     setState(DbDataSetState::Browse);
     countCache_ = -1;
-    return repositionAt(key);
+    if (updated.key == current.key) {
+        // Same place in the order: the window stays as it is.
+        window_[position_] = updated;
+        setCurrent(updated.values);
+        return true;
+    }
+    return repositionAt(updated.key);
 }
 
 bool DbTable::post()
