@@ -176,7 +176,8 @@ void CursorOpenFirst100(benchmark::State &state, DbEngine engine)
     for (auto _ : state) {
         auto table = OpenArticles(db);
         for (int i = 0; i < 100; ++i) {
-            benchmark::DoNotOptimize(table->fieldByName(QStringLiteral("Preis"))->value());
+            for (int c = 0; c < 7; ++c)
+                benchmark::DoNotOptimize(table->field(c)->value());
             table->next();
         }
     }
@@ -204,7 +205,8 @@ void CursorKeySearch(benchmark::State &state, DbEngine engine)
     for (auto _ : state) {
         if (!table->findKey({ArticleNumber(int(random.bounded(kRows)))}))
             state.SkipWithError("key not found");
-        benchmark::DoNotOptimize(table->fieldByName(QStringLiteral("Preis"))->value());
+        for (int c = 0; c < 7; ++c)
+            benchmark::DoNotOptimize(table->field(c)->value());
     }
 }
 
@@ -229,7 +231,8 @@ void CursorLast(benchmark::State &state, DbEngine engine)
     for (auto _ : state) {
         table->first();
         table->last();
-        benchmark::DoNotOptimize(table->fieldByName(QStringLiteral("Preis"))->value());
+        for (int c = 0; c < 7; ++c)
+            benchmark::DoNotOptimize(table->field(c)->value());
     }
 }
 
@@ -285,7 +288,8 @@ void CursorFullScan(benchmark::State &state, DbEngine engine)
         auto table = OpenArticles(FixtureOf(engine).db.get(), int(state.range(0)));
         qint64 rows = 0;
         for (bool more = table->first(); more; more = table->next()) {
-            benchmark::DoNotOptimize(table->fieldByName(QStringLiteral("Preis"))->value());
+            for (int c = 0; c < 7; ++c)
+                benchmark::DoNotOptimize(table->field(c)->value());
             ++rows;
         }
         if (rows != kRows)
@@ -303,7 +307,7 @@ void PlainFullScan(benchmark::State &state, DbEngine engine)
         query.exec(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer").arg(SelectColumns()));
         qint64 rows = 0;
         while (query.next()) {
-            benchmark::DoNotOptimize(query.value(3));
+            ReadRow(query, state);
             ++rows;
         }
         if (rows != kRows)

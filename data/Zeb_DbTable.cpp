@@ -76,7 +76,7 @@ bool DbTable::setIndexName(const QString &name)
     hasRange_ = false;
     if (!rebuildBase())
         return false;
-    return isEmpty() ? first() : repositionAt(rowFromValues(current, window_.value(position_).rowId).key);
+    return isEmpty() ? first() : repositionAt(keyOf(rowFromValues(current, window_.value(position_).rowId)));
 }
 
 bool DbTable::setIndexFieldNames(const QString &names)
@@ -92,7 +92,7 @@ bool DbTable::setIndexFieldNames(const QString &names)
     hasRange_ = false;
     if (!rebuildBase())
         return false;
-    return isEmpty() ? first() : repositionAt(rowFromValues(current, rowId).key);
+    return isEmpty() ? first() : repositionAt(keyOf(rowFromValues(current, rowId)));
 }
 
 void DbTable::setMasterSource(DbDataSet *master)
@@ -287,9 +287,16 @@ DbTable::Row DbTable::rowFromValues(const QVariantList &values, const QVariant &
     Row row;
     row.values = values;
     row.rowId = rowId;
-    for (const OrderColumn &column : order_)
-        row.key << (column.field < 0 ? rowId : storageValue(column.field, values.value(column.field)));
     return row;
+}
+
+QVariantList DbTable::keyOf(const Row &row) const
+{
+    QVariantList key;
+    key.reserve(order_.size());
+    for (const OrderColumn &column : order_)
+        key << (column.field < 0 ? row.rowId : storageValue(column.field, row.values.value(column.field)));
+    return key;
 }
 
 std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool descending, int limit)
@@ -435,7 +442,7 @@ bool DbTable::refresh()
     countCache_ = -1;
     if (position_ < 0)
         return first() || !lastError().isError();
-    return repositionAt(window_[position_].key);
+    return repositionAt(keyOf(window_[position_]));
 }
 
 bool DbTable::repositionAt(const QVariantList &key)
@@ -502,7 +509,7 @@ bool DbTable::next()
         notifyScrolled();
         return true;
     }
-    const std::optional<QList<Row>> rows = fetchAfter(window_[position_].key, false, windowSize_);
+    const std::optional<QList<Row>> rows = fetchAfter(keyOf(window_[position_]), false, windowSize_);
     if (!rows)
         return false;
     if (rows->isEmpty()) {
@@ -533,7 +540,7 @@ bool DbTable::prior()
         notifyScrolled();
         return true;
     }
-    std::optional<QList<Row>> rows = fetchBefore(window_[position_].key, windowSize_);
+    std::optional<QList<Row>> rows = fetchBefore(keyOf(window_[position_]), windowSize_);
     if (!rows)
         return false;
     if (rows->isEmpty()) {
@@ -649,8 +656,9 @@ bool DbTable::findKey(const QVariantList &values)
     const std::optional<QList<Row>> rows = fetchAfter(key, true, 1);
     if (!rows || rows->isEmpty())
         return false;
+    const QVariantList found = keyOf(rows->first());
     for (int i = 0; i < key.size(); ++i) {
-        if (rows->first().key[i] != key[i])
+        if (found[i] != key[i])
             return false;
     }
     showWindow(*rows, 0);
@@ -855,13 +863,14 @@ bool DbTable::postUpdate()
     lockedKey_.clear();
     setState(DbDataSetState::Browse);
     countCache_ = -1;
-    if (updated.key == current.key) {
+    const QVariantList key = keyOf(updated);
+    if (key == keyOf(current)) {
         // Same place in the order: the window stays as it is.
         window_[position_] = updated;
         setCurrent(updated.values);
         return true;
     }
-    return repositionAt(updated.key);
+    return repositionAt(key);
 }
 
 bool DbTable::post()
@@ -918,7 +927,7 @@ bool DbTable::remove()
     if (!ok)
         return failFromDatabase();
     countCache_ = -1;
-    const std::optional<QList<Row>> rows = fetchAfter(current.key, false, windowSize_);
+    const std::optional<QList<Row>> rows = fetchAfter(keyOf(current), false, windowSize_);
     if (!rows)
         return false;
     if (rows->isEmpty())

@@ -92,7 +92,6 @@ public:
 private:
     struct Row {
         QVariantList values; // canonical values
-        QVariantList key;    // storage values of the order columns
         QVariant rowId;      // engine row id when the table has no primary key
     };
     struct OrderColumn {
@@ -108,6 +107,8 @@ private:
     std::optional<QList<Row>> fetchAfter(const QVariantList &key, bool inclusive, int limit);
     std::optional<QList<Row>> fetchBefore(const QVariantList &key, int limit);
     Row rowFromValues(const QVariantList &values, const QVariant &rowId) const;
+    // Storage values of the order columns: where the row stands in the order.
+    QVariantList keyOf(const Row &row) const;
     std::optional<Row> readRow(const QSqlQuery &query) const;
     bool showWindow(const QList<Row> &rows, int position);
     bool repositionAt(const QVariantList &key);

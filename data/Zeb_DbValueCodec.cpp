@@ -13,8 +13,28 @@ QString TimeText(const QTime &time)
     return time.msec() == 0 ? time.toString(QStringLiteral("HH:mm:ss")) : time.toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
+// Digits at [from, from + count) as a number, or -1.
+int Digits(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
 QTime ParseTime(const QString &text)
 {
+    // The stored form "hh:mm:ss" or "hh:mm:ss.zzz" directly; rows are read by the million.
+    if ((text.size() == 8 || text.size() == 12) && text[2] == QLatin1Char(':') && text[5] == QLatin1Char(':')) {
+        const int ms = text.size() == 12 && text[8] == QLatin1Char('.') ? Digits(text, 9, 3) : 0;
+        const QTime fast(Digits(text, 0, 2), Digits(text, 3, 2), Digits(text, 6, 2), ms);
+        if (fast.isValid() && ms >= 0)
+            return fast;
+    }
     QString t = text.trimmed();
     const qsizetype dot = t.indexOf(QLatin1Char('.'));
     int msec = 0;
@@ -31,6 +51,11 @@ QTime ParseTime(const QString &text)
 
 QDate ParseDate(const QString &text)
 {
+    if (text.size() == 10 && text[4] == QLatin1Char('-') && text[7] == QLatin1Char('-')) {
+        const QDate fast(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2));
+        if (fast.isValid())
+            return fast;
+    }
     const QString t = text.trimmed();
     QDate date = QDate::fromString(t.left(10), Qt::ISODate);
     if (!date.isValid())

@@ -317,7 +317,7 @@ TEST(SqliteDatabase, AFileThatIsNoDatabaseGivesTheDamagedTableCode)
     EXPECT_EQ(db.lastError().code(), DBERR_TABLE_DAMAGED) << db.lastError().text().toStdString();
 }
 
-TEST(PostgresSession, AWrongPasswordOrPortFailsWithTheConnectCode)
+TEST(PostgresSession, AMissingDatabaseClosedPortOrMissingTlsFailsWithTheConnectCode)
 {
     EnsureCoreApplication();
     if (!PostgresConfigured()) {
@@ -330,6 +330,17 @@ TEST(PostgresSession, AWrongPasswordOrPortFailsWithTheConnectCode)
     missing.setPath(QStringLiteral("kt_does_not_exist"));
     EXPECT_FALSE(missing.open());
     EXPECT_EQ(missing.lastError().code(), DBERR_CONNECT) << missing.lastError().text().toStdString();
+    // TLS is asked for through sslmode; the test cluster offers none.
+    DbSession tls = TestSession(DbEngine::Postgres);
+    tls.setSslMode(QStringLiteral("require"));
+    DbDatabase secured(tls);
+    secured.setPath(QStringLiteral("postgres"));
+    EXPECT_FALSE(secured.open());
+    EXPECT_EQ(secured.lastError().code(), DBERR_CONNECT) << secured.lastError().text().toStdString();
+    tls.setSslMode(QStringLiteral("disable"));
+    DbDatabase plain(tls);
+    plain.setPath(QStringLiteral("postgres"));
+    EXPECT_TRUE(plain.open()) << plain.lastError().text().toStdString();
     session.setPort(1);
     DbDatabase closedPort(session);
     closedPort.setPath(QStringLiteral("postgres"));
