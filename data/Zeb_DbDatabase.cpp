@@ -111,6 +111,7 @@ void DbDatabase::close()
         transactionDepth_ = 0;
     }
     statements_.clear();
+    definitions_.clear();
     CloseConnection(&database_);
     thread_ = nullptr;
 }
@@ -395,6 +396,16 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
     }
     const QString folded = FoldIdentifier(name);
     const bool lite = engine() == DbEngine::Sqlite;
+    qint64 schemaVersion = -1;
+    if (lite) {
+        const auto version = selectInternal(QStringLiteral("PRAGMA schema_version"));
+        if (!version)
+            return std::nullopt;
+        schemaVersion = version->value(0).value(0).toLongLong();
+        const auto cached = definitions_.constFind(folded);
+        if (cached != definitions_.constEnd() && cached->first == schemaVersion)
+            return cached->second;
+    }
     const auto columns = selectInternal(
         lite ? QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid")
              : QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
@@ -436,6 +447,8 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
     } else if (!primaryFields.isEmpty()) {
         def.setPrimaryKey(primaryFields.values());
     }
+    if (lite)
+        definitions_.insert(folded, {schemaVersion, def});
     return def;
 }
 

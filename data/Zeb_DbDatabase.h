@@ -113,5 +113,8 @@ private:
     EDatabaseError lastError_;
     int transactionDepth_ = 0;
     QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
+    // SQLite: definitions read at a schema version (PRAGMA schema_version
+    // changes with every change of any table, also by other processes).
+    QHash<QString, QPair<qint64, DbTableDef>> definitions_;
     std::unique_ptr<DbRecordLocks> locks_;
 };

@@ -63,4 +63,5 @@ private:
     qint64 units_ = 0;
 };
 
+Q_DECLARE_TYPEINFO(Money, Q_RELOCATABLE_TYPE);
 Q_DECLARE_METATYPE(Money)

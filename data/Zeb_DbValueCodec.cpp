@@ -271,15 +271,17 @@ QVariant FromStorageValue(DbEngine engine, DbFieldType type, const QVariant &sto
 {
     if (IsNull(stored))
         return QVariant();
+    // Values that already have their canonical type pass unchanged; a table
+    // scan reads millions of them.
     switch (type) {
     case DbFieldType::String:
     case DbFieldType::Memo:
-        return stored.toString();
+        return stored.typeId() == QMetaType::QString ? stored : QVariant(stored.toString());
     case DbFieldType::SmallInt:
     case DbFieldType::Integer:
     case DbFieldType::LargeInt:
     case DbFieldType::AutoInc:
-        return stored.toLongLong();
+        return stored.typeId() == QMetaType::LongLong ? stored : QVariant(stored.toLongLong());
     case DbFieldType::Boolean:
         return stored.typeId() == QMetaType::QString ? QVariant(ToBool(stored).value_or(false))
                                                      : QVariant(stored.toBool());
@@ -298,9 +300,9 @@ QVariant FromStorageValue(DbEngine engine, DbFieldType type, const QVariant &sto
             return QVariant::fromValue(Money::fromUnits(stored.toLongLong()));
         return QVariant::fromValue(Money::fromString(stored.toString()).value_or(Money()));
     case DbFieldType::Float:
-        return stored.toDouble();
+        return stored.typeId() == QMetaType::Double ? stored : QVariant(stored.toDouble());
     case DbFieldType::Blob:
-        return stored.toByteArray();
+        return stored.typeId() == QMetaType::QByteArray ? stored : QVariant(stored.toByteArray());
     }
     return stored;
 }

@@ -58,6 +58,23 @@ TEST_P(DatabaseTest, CreatesATableAndReportsItUnderTheDefinitionsNames)
     EXPECT_EQ(db->lastError().code(), DBERR_TABLE_EXISTS);
 }
 
+TEST_P(DatabaseTest, AColumnAddedByAStatementShowsInTheDefinition)
+{
+    ASSERT_TRUE(db->createTable(AddressTableDef()));
+    ASSERT_TRUE(db->tableDef(QStringLiteral("Adressen")));
+    // A restructuring script changes the table behind the definition's back.
+    ASSERT_TRUE(db->execSql(QStringLiteral("ALTER TABLE \"Adressen\" ADD \"NeuesFeld\" VARCHAR(5)")))
+        << db->lastError().text().toStdString();
+    const std::optional<DbTableDef> def = db->tableDef(QStringLiteral("Adressen"));
+    ASSERT_TRUE(def);
+    const DbFieldDef *added = def->field(QStringLiteral("NEUESFELD"));
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added->type, DbFieldType::String);
+    EXPECT_EQ(added->size, 5);
+    EXPECT_EQ(def->fields().size(), AddressTableDef().fields().size() + 1);
+    EXPECT_EQ(def->field(QStringLiteral("Rabatt"))->type, DbFieldType::Money);
+}
+
 TEST_P(DatabaseTest, RefusesInvalidDefinitions)
 {
     DbTableDef noSize(QStringLiteral("T1"));
@@ -172,6 +189,20 @@ TEST_P(DatabaseTest, DateAndTimeLiteralsCompareWithStoredValues)
               QStringList{QStringLiteral("2")});
     EXPECT_EQ(column(QStringLiteral("SELECT Geburtstag FROM Adressen WHERE KundenNummer IN ('0', '2') ORDER BY 1")),
               (QStringList{QStringLiteral("1999-12-31"), QStringLiteral("2024-02-29")}));
+}
+
+TEST_P(DatabaseTest, BooleansCompareWithTrueAndFalse)
+{
+    ASSERT_TRUE(db->createTable(AddressTableDef()));
+    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Kontrakt) VALUES ('1', true), "
+                                           "('2', false), ('3', ?)"),
+                            {true}));
+    EXPECT_EQ(column(QStringLiteral("SELECT KundenNummer FROM Adressen WHERE Kontrakt = true ORDER BY 1")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT KundenNummer FROM Adressen WHERE (Kontrakt=false)")),
+              QStringList{QStringLiteral("2")});
+    EXPECT_EQ(column(QStringLiteral("SELECT Kontrakt FROM Adressen WHERE KundenNummer = '3'")),
+              QStringList{QStringLiteral("TRUE")});
 }
 
 TEST_P(DatabaseTest, AutoIncrementCounterCanBeReadAndSet)
