@@ -37,8 +37,6 @@ public:
     // SQLite; writes them again.
     void reassert();
 
-    int heldCount() const { return int(held_.size()); }
-
     // The 64-bit advisory key of a lock (exposed for tests).
     static qint64 advisoryKey(const QString &table, const QString &key);
 

@@ -653,14 +653,13 @@ bool DbTable::findKey(const QVariantList &values)
             return fail(error);
         key << storageValue(order_[i].field, value);
     }
-    const std::optional<QList<Row>> rows = fetchAfter(key, true, 1);
+    // The first row, in the current order, whose leading fields equal the values.
+    QList<KeyColumn> columns;
+    for (int i = 0; i < key.size(); ++i)
+        columns << order_[i].column;
+    const std::optional<QList<Row>> rows = fetch(KeyEquality(columns, key), false, 1);
     if (!rows || rows->isEmpty())
         return false;
-    const QVariantList found = keyOf(rows->first());
-    for (int i = 0; i < key.size(); ++i) {
-        if (found[i] != key[i])
-            return false;
-    }
     showWindow(*rows, 0);
     setPositionFlags(false, false, false);
     notifyScrolled();

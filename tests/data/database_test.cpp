@@ -298,7 +298,43 @@ TEST_P(DatabaseTest, ADatabaseIsUsedOnlyByTheThreadThatOpenedIt)
     EXPECT_EQ(seen.code(), DBERR_WRONG_THREAD);
 }
 
+TEST_P(DatabaseTest, AliasesNameDatabases)
+{
+    DbSession session = handle->session();
+    session.addAlias(QStringLiteral("Kalvorix"), handle->target());
+    session.addAlias(QStringLiteral("KalvorixBak"), QStringLiteral("anderswo"));
+    EXPECT_TRUE(session.hasAlias(QStringLiteral("KALVORIX")));
+    EXPECT_EQ(session.aliasNames(), (QStringList{QStringLiteral("Kalvorix"), QStringLiteral("KalvorixBak")}));
+    EXPECT_TRUE(session.databaseExists(QStringLiteral("kalvorix")));
+    DbDatabase byAlias(session);
+    byAlias.setAliasName(QStringLiteral("kalvorix"));
+    EXPECT_EQ(byAlias.target(), handle->target());
+    ASSERT_TRUE(byAlias.open()) << byAlias.lastError().text().toStdString();
+    ASSERT_TRUE(db->createTable(AddressTableDef()));
+    EXPECT_EQ(byAlias.tableNames(), QStringList{QStringLiteral("Adressen")});
+    session.deleteAlias(QStringLiteral("KALVORIX"));
+    EXPECT_FALSE(session.hasAlias(QStringLiteral("Kalvorix")));
+    EXPECT_FALSE(session.databaseExists(QStringLiteral("KalvorixBak")));
+}
+
 KALVO_INSTANTIATE_ENGINES(DatabaseTest);
+
+TEST(FieldTypes, NamesAndGroups)
+{
+    const DbFieldType numeric[] = {DbFieldType::SmallInt, DbFieldType::Integer, DbFieldType::LargeInt,
+                                   DbFieldType::AutoInc,  DbFieldType::Money,   DbFieldType::Float};
+    const DbFieldType other[] = {DbFieldType::String,   DbFieldType::Boolean, DbFieldType::Date, DbFieldType::Time,
+                                 DbFieldType::DateTime, DbFieldType::Memo,    DbFieldType::Blob};
+    for (DbFieldType type : numeric) {
+        EXPECT_TRUE(IsNumericFieldType(type)) << FieldTypeName(type).toStdString();
+        EXPECT_EQ(FieldTypeFromName(FieldTypeName(type).toUpper()), type);
+    }
+    for (DbFieldType type : other) {
+        EXPECT_FALSE(IsNumericFieldType(type)) << FieldTypeName(type).toStdString();
+        EXPECT_EQ(FieldTypeFromName(FieldTypeName(type)), type);
+    }
+    EXPECT_FALSE(FieldTypeFromName(QStringLiteral("Currency")));
+}
 
 TEST(SqliteDatabase, ADamagedFileGivesTheDamagedTableCode)
 {
