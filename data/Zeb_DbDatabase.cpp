@@ -377,15 +377,6 @@ bool DbDatabase::tableExists(const QString &name)
     return rows && !rows->isEmpty();
 }
 
-std::optional<DbTableDef> DbDatabase::dictionaryDef(const QString &folded)
-{
-    const auto rows =
-        selectInternal(QStringLiteral("SELECT definition FROM kalvo_dictionary WHERE table_name = ?"), {folded});
-    if (!rows || rows->isEmpty())
-        return std::nullopt;
-    return DbTableDef::fromJson(rows->first().value(0).toString());
-}
-
 std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
 {
     if (!checkUsable())
@@ -406,21 +397,27 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
         if (cached != definitions_.constEnd() && cached->first == schemaVersion)
             return cached->second;
     }
+    // Columns and the stored definition in one round trip.
+    const QString definition = QStringLiteral("(SELECT definition FROM kalvo_dictionary WHERE table_name = ?)");
     const auto columns = selectInternal(
-        lite ? QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid")
+        lite ? QStringLiteral("SELECT name, type, \"notnull\", pk, %1 FROM pragma_table_info(?) ORDER BY cid")
+                   .arg(definition)
              : QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                              "coalesce(array_position(i.indkey::int2[], a.attnum), 0) "
+                              "coalesce(array_position(i.indkey::int2[], a.attnum), 0), %1 "
                               "FROM pg_attribute a LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
                               "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
-                              "ORDER BY a.attnum"),
-        {lite ? folded : QuoteSqlIdentifier(name)});
+                              "ORDER BY a.attnum")
+                   .arg(definition),
+        {folded, lite ? folded : QuoteSqlIdentifier(name)});
     if (!columns)
         return std::nullopt;
     if (columns->isEmpty()) {
         fail(DBERR_TABLE_NOT_FOUND, QStringLiteral("Table %1 not found").arg(name));
         return std::nullopt;
     }
-    const std::optional<DbTableDef> stored = dictionaryDef(folded);
+    const QVariant storedText = columns->first().value(4);
+    const std::optional<DbTableDef> stored =
+        storedText.isNull() ? std::nullopt : DbTableDef::fromJson(storedText.toString());
     DbTableDef def(stored ? stored->name() : folded, stored ? stored->description() : QString());
     QMap<int, QString> primaryFields;
     for (const DbRow &column : *columns) {

@@ -101,7 +101,6 @@ public:
     bool checkUsable();
 
 private:
-    std::optional<DbTableDef> dictionaryDef(const QString &folded);
     bool ensureSystemTables();
 
     DbSession session_;

@@ -359,6 +359,10 @@ bool DbQuery::locate(const QStringList &fields, const QVariantList &values, bool
         indexes << field->index();
     }
     // Walks the result window by window from the top; bounded by its size.
+    // Not found: the current record stays.
+    const QList<QVariantList> keepWindow = window_;
+    const qint64 keepOffset = windowOffset_;
+    const int keepPosition = position_;
     const qint64 total = recordCount();
     for (qint64 offset = 0; offset < total; offset += windowSize_) {
         if (!fetchWindow(offset))
@@ -373,6 +377,8 @@ bool DbQuery::locate(const QStringList &fields, const QVariantList &values, bool
             }
         }
     }
-    first();
+    window_ = keepWindow;
+    windowOffset_ = keepOffset;
+    position_ = keepPosition;
     return false;
 }

@@ -56,6 +56,10 @@ TEST_P(QueryTest, ReadsAResultInWindows)
     EXPECT_EQ(query.fieldByName(QStringLiteral("Anzahl"))->type(), DbFieldType::Integer);
     ASSERT_TRUE(query.locate({QStringLiteral("KundenNummer")}, {QStringLiteral("12")}));
     EXPECT_EQ(query.fieldByName(QStringLiteral("Anzahl"))->asInteger(), 120);
+    EXPECT_FALSE(query.locate({QStringLiteral("KundenNummer")}, {QStringLiteral("2")}));
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Anzahl"))->asInteger(), 120);
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.fieldByName(QStringLiteral("Anzahl"))->asInteger(), 110);
     EXPECT_FALSE(query.edit());
     EXPECT_EQ(query.lastError().code(), DBERR_READ_ONLY);
 }
