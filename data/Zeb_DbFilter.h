@@ -15,7 +15,7 @@
 // [NOT] LIKE, IS [NOT] NULL, [NOT] IN (...), quoted strings, numbers,
 // true/false/null, field names plain or in double quotes. Each value is
 // converted to the type of the field it is compared with ('false' for a
-// boolean field, '01.02.2024' for a date field). Like the old engine, an
+// boolean field, '01.02.2024' for a date field). As the program's filter texts expect, an
 // empty text equals NULL in a text comparison: Name='' also finds records
 // without a name. With caseInsensitive, text comparisons ignore letter case
 // (umlauts included). Anything else is refused with DBERR_BAD_FILTER.

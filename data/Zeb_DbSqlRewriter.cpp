@@ -86,7 +86,7 @@ RewrittenSql RewriteProgramSql(const QString &sql, DbEngine engine)
     if (first >= 0 && tokens[first].isWord("SET")) {
         const int second = NextSignificant(tokens, first + 1);
         if (second >= 0 && tokens[second].isWord("PASSWORDS")) {
-            // Table passwords belong to the old engine's file encryption; the
+            // Table passwords belonged to file encryption of tables; the
             // engines here protect data by access rights instead.
             result.noOp = true;
             return result;
