@@ -1,0 +1,368 @@
+// The engine layer against plain QSqlQuery on a table of 1,000,000 rows, on
+// SQLite and (when KALVO_PG_HOST/KALVO_PG_PORT name a server) PostgreSQL.
+// Each cursor benchmark has a "Plain" twin doing the same work with
+// QSqlQuery, so the layer's overhead reads as the ratio of the two.
+// The rows are built once per run, in one transaction with prepared
+// multi-row inserts.
+#include "data/Zeb_DbDatabase.h"
+#include "data/Zeb_DbSqlText.h"
+#include "data/Zeb_DbTable.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kBatch = 500;
+
+QString ArticleNumber(int i)
+{
+    return QStringLiteral("A%1").arg(i, 7, 10, QLatin1Char('0'));
+}
+
+DbTableDef ArticleDef()
+{
+    DbTableDef def(QStringLiteral("Artikel"));
+    def.addField(QStringLiteral("DatasetID"), DbFieldType::AutoInc);
+    DbFieldDef number{QStringLiteral("ArtikelNummer"), DbFieldType::String, 20, 0, true, QString()};
+    def.addField(number);
+    def.addField(QStringLiteral("Bezeichnung"), DbFieldType::String, 60);
+    def.addMoney(QStringLiteral("Preis"));
+    def.addField(QStringLiteral("Bestand"), DbFieldType::Integer);
+    def.addField(QStringLiteral("Datum"), DbFieldType::Date);
+    def.addField(QStringLiteral("Aktiv"), DbFieldType::Boolean);
+    def.setPrimaryKey({QStringLiteral("DatasetID")});
+    def.addIndex(QStringLiteral("ByNummer"), {QStringLiteral("ArtikelNummer")}, true);
+    def.addIndex(QStringLiteral("ByBezeichnung"), {QStringLiteral("Bezeichnung")});
+    return def;
+}
+
+long MaxRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// One engine's database with the article table.
+struct Fixture {
+    DbSession session;
+    QString target;
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<DbDatabase> db;
+
+    explicit Fixture(DbEngine engine) : session(engine) {}
+    ~Fixture()
+    {
+        db.reset();
+        if (session.engine() == DbEngine::Postgres && !target.isEmpty())
+            session.dropDatabase(target);
+    }
+
+    bool build()
+    {
+        if (session.engine() == DbEngine::Sqlite) {
+            dir = std::make_unique<QTemporaryDir>();
+            target = dir->filePath(QStringLiteral("data"));
+        } else {
+            session.setHostName(qEnvironmentVariable("KALVO_PG_HOST"));
+            session.setPort(qEnvironmentVariable("KALVO_PG_PORT").toInt());
+            session.setUserName(qEnvironmentVariable("KALVO_PG_USER", QStringLiteral("postgres")));
+            session.setPassword(qEnvironmentVariable("KALVO_PG_PASSWORD"));
+            target = QStringLiteral("kb_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
+        }
+        if (session.createDatabase(target))
+            return false;
+        db = std::make_unique<DbDatabase>(session);
+        db->setPath(target);
+        if (!db->open() || !db->createTable(ArticleDef()))
+            return report();
+        QElapsedTimer timer;
+        timer.start();
+        QStringList rows;
+        for (int i = 0; i < kBatch; ++i)
+            rows << QStringLiteral("(?, ?, ?, ?, ?, ?, ?)");
+        const QString sql =
+            QStringLiteral("INSERT INTO artikel (datasetid, artikelnummer, bezeichnung, preis, bestand, "
+                           "datum, aktiv) VALUES ") +
+            rows.join(QStringLiteral(", "));
+        if (!db->beginTransaction())
+            return report();
+        const std::shared_ptr<QSqlQuery> insert = db->preparedQuery(sql);
+        if (!insert)
+            return report();
+        const bool lite = session.engine() == DbEngine::Sqlite;
+        for (int start = 0; start < kRows; start += kBatch) {
+            int p = 0;
+            for (int i = start; i < start + kBatch; ++i) {
+                insert->bindValue(p++, i + 1);
+                insert->bindValue(p++, ArticleNumber(i));
+                // Every 10th description empty (NULL) so that the index has NULLs.
+                insert->bindValue(p++, i % 10 == 0 ? QVariant() : QVariant(QStringLiteral("Tee %1").arg(i % 5000)));
+                insert->bindValue(p++, lite ? QVariant(qint64(i % 100000) * 100)
+                                            : QVariant(QString::number(i % 100000 / 100.0, 'f', 2)));
+                insert->bindValue(p++, i % 1000);
+                insert->bindValue(p++, QDate(2020, 1, 1).addDays(i % 1500).toString(Qt::ISODate));
+                insert->bindValue(p++, lite ? QVariant(i % 2) : QVariant(i % 2 == 1));
+            }
+            if (!insert->exec()) {
+                std::fprintf(stderr, "insert failed: %s\n", insert->lastError().text().toUtf8().constData());
+                return false;
+            }
+        }
+        insert->finish();
+        if (!db->commit() || !db->setAutoIncValue(QStringLiteral("Artikel"), kRows))
+            return report();
+        if (!lite && !db->execInternal(QStringLiteral("VACUUM ANALYZE artikel")))
+            return report();
+        if (lite && !db->execInternal(QStringLiteral("ANALYZE")))
+            return report();
+        std::printf("%s: %d rows built in %.1f s\n", EngineName(session.engine()).toUtf8().constData(), kRows,
+                    timer.elapsed() / 1000.0);
+        return true;
+    }
+
+    bool report()
+    {
+        std::fprintf(stderr, "setup failed: %s\n", db ? db->lastError().text().toUtf8().constData() : "no database");
+        return false;
+    }
+};
+
+std::unique_ptr<Fixture> g_fixtures[2];
+
+Fixture &FixtureOf(DbEngine engine)
+{
+    return *g_fixtures[engine == DbEngine::Sqlite ? 0 : 1];
+}
+
+QString SelectColumns()
+{
+    return QStringLiteral("datasetid, artikelnummer, bezeichnung, preis, bestand, datum, aktiv");
+}
+
+std::unique_ptr<DbTable> OpenArticles(DbDatabase *db, int window = 100)
+{
+    auto table = std::make_unique<DbTable>(db);
+    table->setTableName(QStringLiteral("Artikel"));
+    table->setIndexName(QStringLiteral("ByNummer"));
+    table->setWindowSize(window);
+    if (!table->open())
+        std::fprintf(stderr, "open failed: %s\n", table->lastError().text().toUtf8().constData());
+    return table;
+}
+
+void ReadRow(QSqlQuery &query, benchmark::State &)
+{
+    for (int c = 0; c < 7; ++c)
+        benchmark::DoNotOptimize(query.value(c));
+}
+
+// --- open and read the first 100 rows ---
+void CursorOpenFirst100(benchmark::State &state, DbEngine engine)
+{
+    DbDatabase *db = FixtureOf(engine).db.get();
+    for (auto _ : state) {
+        auto table = OpenArticles(db);
+        for (int i = 0; i < 100; ++i) {
+            for (int c = 0; c < 7; ++c)
+                benchmark::DoNotOptimize(table->field(c)->value());
+            table->next();
+        }
+    }
+}
+
+void PlainOpenFirst100(benchmark::State &state, DbEngine engine)
+{
+    DbDatabase *db = FixtureOf(engine).db.get();
+    for (auto _ : state) {
+        QSqlQuery query(db->connection());
+        query.setForwardOnly(true);
+        query.prepare(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer LIMIT ?").arg(SelectColumns()));
+        query.bindValue(0, 100);
+        query.exec();
+        while (query.next())
+            ReadRow(query, state);
+    }
+}
+
+// --- exact key search on an indexed field ---
+void CursorKeySearch(benchmark::State &state, DbEngine engine)
+{
+    auto table = OpenArticles(FixtureOf(engine).db.get());
+    QRandomGenerator random(42);
+    for (auto _ : state) {
+        if (!table->findKey({ArticleNumber(int(random.bounded(kRows)))}))
+            state.SkipWithError("key not found");
+        for (int c = 0; c < 7; ++c)
+            benchmark::DoNotOptimize(table->field(c)->value());
+    }
+}
+
+void PlainKeySearch(benchmark::State &state, DbEngine engine)
+{
+    QSqlQuery query(FixtureOf(engine).db->connection());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM artikel WHERE artikelnummer = ?").arg(SelectColumns()));
+    QRandomGenerator random(42);
+    for (auto _ : state) {
+        query.bindValue(0, ArticleNumber(int(random.bounded(kRows))));
+        query.exec();
+        while (query.next())
+            ReadRow(query, state);
+    }
+}
+
+// --- move to the last row ---
+void CursorLast(benchmark::State &state, DbEngine engine)
+{
+    auto table = OpenArticles(FixtureOf(engine).db.get());
+    for (auto _ : state) {
+        table->first();
+        table->last();
+        for (int c = 0; c < 7; ++c)
+            benchmark::DoNotOptimize(table->field(c)->value());
+    }
+}
+
+void PlainLast(benchmark::State &state, DbEngine engine)
+{
+    QSqlQuery first(FixtureOf(engine).db->connection());
+    QSqlQuery last(FixtureOf(engine).db->connection());
+    for (QSqlQuery *query : {&first, &last})
+        query->setForwardOnly(true);
+    first.prepare(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer LIMIT 100").arg(SelectColumns()));
+    last.prepare(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer DESC LIMIT 100").arg(SelectColumns()));
+    for (auto _ : state) {
+        for (QSqlQuery *query : {&first, &last}) {
+            query->exec();
+            while (query->next())
+                ReadRow(*query, state);
+        }
+    }
+}
+
+// --- edit and post one row ---
+void CursorEditPost(benchmark::State &state, DbEngine engine)
+{
+    auto table = OpenArticles(FixtureOf(engine).db.get());
+    table->findKey({ArticleNumber(4711)});
+    int value = 0;
+    for (auto _ : state) {
+        table->edit();
+        table->fieldByName(QStringLiteral("Bestand"))->setValue(++value);
+        if (!table->post())
+            state.SkipWithError(table->lastError().text().toUtf8().constData());
+    }
+}
+
+void PlainEditPost(benchmark::State &state, DbEngine engine)
+{
+    QSqlQuery update(FixtureOf(engine).db->connection());
+    update.prepare(QStringLiteral("UPDATE artikel SET bestand = ? WHERE datasetid = ?"));
+    int value = 0;
+    for (auto _ : state) {
+        update.bindValue(0, ++value);
+        update.bindValue(1, 4712);
+        if (!update.exec())
+            state.SkipWithError("update failed");
+    }
+}
+
+// --- a full scan through the cursor ---
+void CursorFullScan(benchmark::State &state, DbEngine engine)
+{
+    const long rssBefore = MaxRssKb();
+    for (auto _ : state) {
+        auto table = OpenArticles(FixtureOf(engine).db.get(), int(state.range(0)));
+        qint64 rows = 0;
+        for (bool more = table->first(); more; more = table->next()) {
+            for (int c = 0; c < 7; ++c)
+                benchmark::DoNotOptimize(table->field(c)->value());
+            ++rows;
+        }
+        if (rows != kRows)
+            state.SkipWithError("scan incomplete");
+    }
+    state.counters["rss_growth_kb"] = double(MaxRssKb() - rssBefore);
+}
+
+void PlainFullScan(benchmark::State &state, DbEngine engine)
+{
+    const long rssBefore = MaxRssKb();
+    for (auto _ : state) {
+        QSqlQuery query(FixtureOf(engine).db->connection());
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer").arg(SelectColumns()));
+        qint64 rows = 0;
+        while (query.next()) {
+            ReadRow(query, state);
+            ++rows;
+        }
+        if (rows != kRows)
+            state.SkipWithError("scan incomplete");
+    }
+    state.counters["rss_growth_kb"] = double(MaxRssKb() - rssBefore);
+}
+
+void Register(DbEngine engine)
+{
+    const std::string e = engine == DbEngine::Sqlite ? "Sqlite" : "Postgres";
+    using Fn = void (*)(benchmark::State &, DbEngine);
+    const std::pair<const char *, Fn> quick[] = {
+        {"OpenFirst100/Cursor", CursorOpenFirst100},
+        {"OpenFirst100/Plain", PlainOpenFirst100},
+        {"KeySearch/Cursor", CursorKeySearch},
+        {"KeySearch/Plain", PlainKeySearch},
+        {"MoveLast/Cursor", CursorLast},
+        {"MoveLast/Plain", PlainLast},
+        {"EditPost/Cursor", CursorEditPost},
+        {"EditPost/Plain", PlainEditPost},
+    };
+    for (const auto &[name, fn] : quick)
+        benchmark::RegisterBenchmark((e + "/" + name).c_str(), fn, engine)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((e + "/FullScan/Cursor").c_str(), CursorFullScan, engine)
+        ->Arg(100)
+        ->Arg(1000)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((e + "/FullScan/Plain").c_str(), PlainFullScan, engine)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    g_fixtures[0] = std::make_unique<Fixture>(DbEngine::Sqlite);
+    if (!g_fixtures[0]->build())
+        return 1;
+    Register(DbEngine::Sqlite);
+    if (!qEnvironmentVariable("KALVO_PG_HOST").isEmpty() && !qEnvironmentVariable("KALVO_PG_PORT").isEmpty()) {
+        g_fixtures[1] = std::make_unique<Fixture>(DbEngine::Postgres);
+        if (!g_fixtures[1]->build())
+            return 1;
+        Register(DbEngine::Postgres);
+    } else {
+        std::printf("PostgreSQL benchmarks skipped: KALVO_PG_HOST/KALVO_PG_PORT not set\n");
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_fixtures[1].reset();
+    g_fixtures[0].reset();
+    return 0;
+}
