@@ -1,22 +1,10 @@
-#include "core/Zeb_Config.h"
-#include "core/Zeb_ProcessIdentity.h"
+#include "app/KalvoStartup.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    InitProcessIdentity(arguments);
-
-    OpenMainConfiguration();
-    OpenIniVariables();
-    OpenDesktopFile();
-
-    CloseDesktopFile();
-    CloseIniVariables();
-    CloseMainConfiguration();
-    RestoreStartDirectory();
-    return 0;
+    QApplication application(argc, argv);
+    KalvoStartup startup(QCoreApplication::arguments());
+    return startup.Run();
 }

@@ -1,0 +1,159 @@
+#include "app/KalvoStartup.h"
+
+#include "app/KalvoAppHandler.h"
+#include "core/Zeb_Config.h"
+#include "core/Zeb_Dialogs.h"
+#include "core/Zeb_ExitForm.h"
+#include "core/Zeb_Log.h"
+#include "core/Zeb_MessageController.h"
+#include "core/Zeb_ProcessIdentity.h"
+#include "core/Zeb_SingleInstance.h"
+#include "core/Zeb_Startup.h"
+#include "core/Zeb_StartupForm.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <exception>
+
+namespace {
+
+bool anyWindowVisible()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](QWidget *window) { return window->isVisible(); });
+}
+
+void startupStatus(const QString &text)
+{
+    SendCommand(QStringLiteral("STARTUP"), QStringLiteral("STATUS"), text);
+}
+
+void onActivationRequest(const QString &text)
+{
+    LogOptions options;
+    options.level = LOG_INFO;
+    LogObject(0, QString(), QStringLiteral("Aufruf durch eine weitere Instanz: ") + text, options);
+    ActivatePreviousInstance(text);
+}
+
+} // namespace
+
+QStringList ExecCommands(const QStringList &arguments)
+{
+    const QString prefix = QStringLiteral("EXEC=");
+    QStringList lines;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(prefix, Qt::CaseInsensitive))
+            lines << argument.mid(prefix.size());
+    }
+    return lines;
+}
+
+int RunGuarded(const std::function<int()> &mainBlock)
+{
+    try {
+        return mainBlock();
+    } catch (const std::exception &error) {
+        ShowError(0, QStringLiteral("MainError;") + QString::fromLocal8Bit(error.what()), nullptr, true);
+    } catch (...) {
+        ShowError(0, QStringLiteral("MainError;"), nullptr, true);
+    }
+    return 1;
+}
+
+KalvoStartup::KalvoStartup(const QStringList &arguments)
+    : arguments_(arguments)
+{
+}
+
+KalvoStartup::~KalvoStartup() = default;
+
+int KalvoStartup::Run()
+{
+    InitProcessIdentity(arguments_);
+    firstInstance_ = AcquireFirstInstance();
+    openServices();
+    const int status = RunGuarded([this] { return mainBlock(); });
+    closeServices();
+    return status;
+}
+
+void KalvoStartup::openServices()
+{
+    OpenMainConfiguration();
+    OpenIniVariables();
+    bus_ = std::make_unique<TMessageController>();
+    InstallTraceBoxes();
+    OpenDesktopFile();
+    ShowStartupForm();
+    startupStatus(QStringLiteral("Reading Inifile"));
+}
+
+int KalvoStartup::mainBlock()
+{
+    if (!firstInstance_ && !Settings().mehrfachStart) {
+        ShowInfo(0, QStringLiteral("Das Programm ist bereits einmal gestartet"));
+        ActivatePreviousInstance(QString());
+        return 0;
+    }
+    if (TSingleInstance *lock = FirstInstanceLock(); lock && lock->IsFirst())
+        QObject::connect(lock, &TSingleInstance::ActivationRequested, lock, onActivationRequest);
+
+    createModules();
+    // The main window closes the start-up window when it is first shown.
+    SendCommand(QStringLiteral("STARTUP"), QStringLiteral("CLOSEFORM"), QString());
+    postExecCommands();
+
+    if (appHandler_->ExitRequested() || !hasWork())
+        return 0;
+    QApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(bus_.get(), &TMessageController::QueueDrained, bus_.get(), [this] { quitWhenIdle(); });
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, bus_.get(), [this] { quitWhenIdle(); });
+    return QCoreApplication::exec();
+}
+
+void KalvoStartup::createModules()
+{
+    // The application-wide modules in their start order, each announced on the
+    // start-up window: icons, business database module, utilities, report
+    // module, e-mail, web shop, station messaging, backup, and last the main
+    // window. Each module adds its step here when it exists; until the main
+    // window exists, the application handler stands in for it as MAIN.
+    startupStatus(QStringLiteral("MainForm..."));
+    auto appHandler = std::make_unique<KalvoAppHandler>();
+    appHandler_ = appHandler.get();
+    modules_.push_back(std::move(appHandler));
+}
+
+void KalvoStartup::postExecCommands()
+{
+    for (const QString &line : ExecCommands(Identity().arguments))
+        PostLine(line, true);
+}
+
+bool KalvoStartup::hasWork() const
+{
+    return (bus_ && bus_->QueuedCount() > 0) || anyWindowVisible();
+}
+
+void KalvoStartup::quitWhenIdle()
+{
+    if (!hasWork())
+        QCoreApplication::quit();
+}
+
+void KalvoStartup::closeServices()
+{
+    while (!modules_.empty())
+        modules_.pop_back();
+    appHandler_ = nullptr;
+    delete Zeb_ExitForm();
+    delete Zeb_StartupForm();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseDesktopFile();
+    bus_.reset();
+    CloseIniVariables();
+    CloseMainConfiguration();
+    ReleaseFirstInstance();
+    RestoreStartDirectory();
+}
