@@ -39,7 +39,7 @@ struct SecuritySettings {
     QString masterPasswordScrambled; // empty: no master password exists
     QString adminNames;
     QString adminStations = QStringLiteral("1");
-    QString freeFunctions;           // the list after "UFA:", e.g. "0,0,0,0,0"
+    QString freeFunctions; // the list after "UFA:", e.g. "0,0,0,0,0"
     bool superUserMode = true;
 };
 
@@ -65,6 +65,10 @@ QString MainConfigFileName();
 // "_" + station number, or "_" + user key when ConfigByStationNr is off.
 QString StationSuffix();
 QString StationFileName();
+// The station file belonging to a main file: the main file's name up to its
+// first ".", the station suffix, "." and the main file's extension (the folder
+// of the main file is kept).
+QString StationFileNameFor(const QString &mainFileName);
 QString DesktopFileName();
 
 // Start sequence, in this order (the command bus is created between
@@ -88,6 +92,18 @@ void CloseMainConfiguration();
 void SaveCoreSettings();
 
 // Scrambling of passwords and security values: a reversible keyed transform
-// whose bytes are written as two upper-case hexadecimal digits each.
+// whose bytes are written as two upper-case hexadecimal digits each. An empty
+// key means the common default key. Unscramble gives empty text for anything
+// that is not such a hexadecimal text.
 QString Scramble(const QString &text, const QString &key = QString());
 QString Unscramble(const QString &hex, const QString &key = QString());
+
+// The 5-character key of a scrambled setting, by its key name ("ADMINPW",
+// "MASTERPW", "UFA", "PSU", "DBU", "DBP", "TPW", "BlowFish"); the common
+// default key for any other name.
+QString SecretKeyFor(const QString &keyName);
+// A scrambled setting of the main configuration file, unscrambled with its own
+// key; empty when absent (there are no built-in passwords).
+QString ReadSecret(const QString &section, const QString &key);
+// Stores `plain` scrambled with the key's own key (in memory; saved with the file).
+void WriteSecret(const QString &section, const QString &key, const QString &plain);

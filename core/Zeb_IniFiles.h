@@ -77,6 +77,7 @@ class tIniVar;
 class tIniVarFile {
 public:
     // Without a file name the global main configuration file is used (not owned).
+    // When freed it saves its variables and detaches those still alive.
     tIniVarFile(const QString &fileName, int capacity, bool stationAware, bool saveEnabled);
     ~tIniVarFile();
     tIniVarFile(const tIniVarFile &) = delete;
@@ -95,7 +96,9 @@ public:
 
 private:
     friend class tIniVar;
-    void Add(tIniVar *variable);
+    // Registers the variable; raises EIniError (after registering) when a
+    // variable without AutoLoad comes after LoadIniVars.
+    void Add(tIniVar *variable, bool autoLoad);
     void Remove(tIniVar *variable);
     struct Private;
     std::unique_ptr<Private> d;
@@ -135,11 +138,15 @@ public:
     tIniVarFile *Owner() const;
 
 protected:
+    friend class tIniVarFile; // detaches its variables when it is freed
+    // A null owner means the global ini variable file.
     tIniVar(tIniVarFile *owner, bool stationSpecific, bool autoLoad, bool autoSave, const QString &separators,
             const QString &def, const QString &key, const QString &section);
     // Called by the concrete constructor once the object is complete.
     void Initialise(bool autoLoad);
     virtual void SetFromWords(const QStringList &words) = 0;
+    // Whether `text` converts to an item without falling back to a default.
+    virtual bool IsValidItemText(const QString &text) const;
 
     QString section_;
     QString key_;
@@ -168,6 +175,9 @@ public:
 
 protected:
     void SetFromWords(const QStringList &words) override;
+    bool IsValidItemText(const QString &text) const override;
+    // The text of one item as stored in the file.
+    virtual QString FormatItem(double value) const;
     QList<double> items_;
     int decimals_ = 0;
 };
@@ -178,6 +188,9 @@ public:
              const QString &def, const QString &key, const QString &section);
     int Value(int index = 0) const;
     void SetValue(int index, int value);
+
+protected:
+    QString FormatItem(double value) const override;
 };
 
 class tBoolean : public tInteger {
@@ -186,6 +199,9 @@ public:
              const QString &def, const QString &key, const QString &section);
     bool Value(int index = 0) const;
     void SetValue(int index, bool value);
+
+protected:
+    QString FormatItem(double value) const override;
 };
 
 class tdouble : public tNumber {

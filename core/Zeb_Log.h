@@ -67,6 +67,10 @@ QString LogLevelName(int level);
 void DeleteLogFile(const QString &fileName = QString());
 QString DefaultLogFileName();
 
+// Whether the log file is written at all ([DEBUG] ProgramLog, read with the core
+// settings); forced lines are written either way.
+void SetProgramLogEnabled(bool enabled);
+
 // Starts logging (settings, directory, start banner) unless already started.
 void StartLogging();
 // Writes the end banner.
@@ -79,6 +83,10 @@ void SetTraceLevels(const QString &words);
 QString GetTraceLevelText();
 eTraceLevel GetTraceSet();
 bool IsCategoryOn(int category);
+// Applies [DEBUG] TraceLevel of the main configuration file as "-ALL," + value
+// (so IMPORT and USER keep their state), and writes the current set back.
+void LoadTraceLevelSetting();
+void SaveTraceLevelSetting();
 // Number of open trace viewers (changed by the bus command TRACEREF).
 int TraceViewerCount();
 void AddTraceViewers(int delta);
@@ -86,7 +94,9 @@ void AddTraceViewers(int delta);
 // Where trace lines go while viewers are open (the bus installs a function that
 // sends TRACE TRACETIME) and the station's box and beep options.
 void SetTraceForwarder(std::function<void(const QString &line)> forwarder);
+// The options are read on every trace line: unbind them (nullptr) before they are freed.
 void BindTraceOptions(const tBoolean *beepOnError, const tBoolean *showTraceError);
 // How trace errors and warnings are shown in a box when the option is on; until a
-// box function is installed they are logged as when the option is off.
+// box function is installed they are logged as when the option is off. The box
+// function beeps and logs the line itself (ERROR or WARNING).
 void SetTraceBoxFunction(std::function<void(int category, const QString &line)> showBox);

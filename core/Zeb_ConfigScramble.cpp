@@ -1,0 +1,93 @@
+// The scrambled form of passwords and security values in the configuration:
+// a keystream from SHA-256 over a fixed salt, the entry's key and a block
+// counter, XORed over the UTF-8 bytes and written as upper-case hexadecimal.
+// It keeps the values from being read at a glance; the file's access rights
+// are what protects them.
+#include "core/Zeb_Config.h"
+
+#include "core/Zeb_IniFiles.h"
+
+#include <QCryptographicHash>
+#include <QHash>
+
+namespace {
+
+const QByteArray kSalt = QByteArrayLiteral("Kalvorix/Zeb scrambling v1");
+const QString kDefaultKey = QStringLiteral("ZbK7q");
+
+const QHash<QString, QString> &entryKeys()
+{
+    static const QHash<QString, QString> keys = {
+        {QStringLiteral("ADMINPW"), QStringLiteral("Ad7Pw")}, {QStringLiteral("MASTERPW"), QStringLiteral("Ms9Pw")},
+        {QStringLiteral("UFA"), QStringLiteral("Uf4Fa")},     {QStringLiteral("PSU"), QStringLiteral("Ps2Su")},
+        {QStringLiteral("DBU"), QStringLiteral("Db5Us")},     {QStringLiteral("DBP"), QStringLiteral("Db6Pw")},
+        {QStringLiteral("TPW"), QStringLiteral("Tb3Pw")},     {QStringLiteral("BLOWFISH"), QStringLiteral("Bf8Tr")},
+    };
+    return keys;
+}
+
+QByteArray applyKeystream(const QByteArray &bytes, const QString &key)
+{
+    const QByteArray keyBytes = (key.isEmpty() ? kDefaultKey : key).toUtf8();
+    QByteArray result = bytes;
+    QByteArray block;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const qsizetype offset = i % 32;
+        if (offset == 0) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            hash.addData(kSalt);
+            hash.addData(keyBytes);
+            hash.addData(QByteArray::number(static_cast<qint64>(i / 32)));
+            block = hash.result();
+        }
+        result[i] = static_cast<char>(result.at(i) ^ block.at(offset));
+    }
+    return result;
+}
+
+bool isHexText(const QString &text)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    for (QChar c : text) {
+        const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        const bool letter =
+            (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+        if (!digit && !letter)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString Scramble(const QString &text, const QString &key)
+{
+    return QString::fromLatin1(applyKeystream(text.toUtf8(), key).toHex().toUpper());
+}
+
+QString Unscramble(const QString &hex, const QString &key)
+{
+    if (!isHexText(hex))
+        return QString();
+    return QString::fromUtf8(applyKeystream(QByteArray::fromHex(hex.toLatin1()), key));
+}
+
+QString SecretKeyFor(const QString &keyName)
+{
+    return entryKeys().value(keyName.toUpper(), kDefaultKey);
+}
+
+QString ReadSecret(const QString &section, const QString &key)
+{
+    tZeb_IniFile *main = MainIniFile();
+    if (!main)
+        return QString();
+    return Unscramble(main->ReadString(section, key, QString()), SecretKeyFor(key));
+}
+
+void WriteSecret(const QString &section, const QString &key, const QString &plain)
+{
+    if (tZeb_IniFile *main = MainIniFile())
+        main->WriteString(section, key, Scramble(plain, SecretKeyFor(key)));
+}
