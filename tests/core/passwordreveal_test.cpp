@@ -35,20 +35,21 @@ protected:
     void SetUp() override
     {
         TestApplication();
-        auto *layout = new QVBoxLayout(&root);
-        secret = new QLineEdit(&root);
+        root = std::make_unique<QWidget>();
+        auto *layout = new QVBoxLayout(root.get());
+        secret = new QLineEdit(root.get());
         secret->setEchoMode(QLineEdit::Password);
-        plain = new QLineEdit(&root);
+        plain = new QLineEdit(root.get());
         layout->addWidget(secret);
         layout->addWidget(plain);
-        TPasswordReveal::Install(&root);
+        TPasswordReveal::Install(root.get());
     }
     void send(QWidget *target, QEvent::Type type, int key, Qt::KeyboardModifiers modifiers)
     {
         QKeyEvent event(type, key, modifiers);
         QCoreApplication::sendEvent(target, &event);
     }
-    QWidget root;
+    std::unique_ptr<QWidget> root;
     QLineEdit *secret = nullptr;
     QLineEdit *plain = nullptr;
 };
