@@ -12,7 +12,7 @@ void IniSections::parse(const QString &text)
     const QStringList rawLines = text.split(QLatin1Char('\n'));
     Section *current = nullptr;
     for (QString line : rawLines) {
-        if (line.endsWith(QLatin1Char('\r')))
+        while (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         if (TrimControl(line).isEmpty())
             continue;

@@ -1,5 +1,7 @@
 #include "core/Zeb_TextUtils.h"
 
+#include "PrintQt.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <gtest/gtest.h>

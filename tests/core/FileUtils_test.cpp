@@ -1,5 +1,7 @@
 #include "core/Zeb_FileUtils.h"
 
+#include "PrintQt.h"
+
 #include "support/TestSupport.h"
 
 #include <QFile>

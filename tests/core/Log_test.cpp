@@ -3,6 +3,8 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_ProcessIdentity.h"
 
+#include "PrintQt.h"
+
 #include "support/TestSupport.h"
 
 #include <QObject>

@@ -1,5 +1,7 @@
 #include "core/Zeb_TextUtils.h"
 
+#include "PrintQt.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>

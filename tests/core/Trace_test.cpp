@@ -2,6 +2,8 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 
+#include "PrintQt.h"
+
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
