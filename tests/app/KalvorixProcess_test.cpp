@@ -1,6 +1,6 @@
 // The real program started as a process: start and end sequence, EXEC
 // arguments, and the first-instance rules of a station.
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,12 @@
 #include "BusTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/Zeb_Config.h"
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_PasswordInput.h"
 #include "core/Zeb_Startup.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <deque>
 

@@ -1,5 +1,5 @@
 #include "BusTestSupport.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include "core/Zeb_ExitForm.h"
 #include "core/Zeb_Startup.h"
