@@ -1,6 +1,7 @@
 #include "app/KalvoStartup.h"
 
 #include "app/Kalvo_Main.h"
+#include "core/Zeb_BaseForm.h"
 #include "core/Zeb_Config.h"
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_ExitForm.h"
@@ -85,6 +86,7 @@ void KalvoStartup::openServices()
     bus_ = std::make_unique<TMessageController>();
     InstallTraceBoxes();
     OpenDesktopFile();
+    ApplyProgramFont();
     ShowStartupForm();
     startupStatus(QStringLiteral("Reading Inifile"));
 }

@@ -17,10 +17,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
@@ -56,6 +58,16 @@ bool isSizeable(const QWidget *widget)
 }
 
 } // namespace
+
+void ApplyProgramFont()
+{
+    QFont font = QApplication::font();
+    if (QFontDatabase::families().contains(QStringLiteral("Liberation Sans")))
+        font.setFamily(QStringLiteral("Liberation Sans"));
+    if (font.pointSize() > 0 && font.pointSize() < Settings().globalFontSize)
+        font.setPointSize(Settings().globalFontSize);
+    QApplication::setFont(font);
+}
 
 TBaseForm *MainWindowForm()
 {

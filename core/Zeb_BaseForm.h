@@ -110,6 +110,10 @@ private:
     QTimer moveEndTimer_;
 };
 
+// The program's font: Liberation Sans (metric-compatible with the fonts the
+// masks were laid out with) when installed, at least [STYLE] GlobalFontSize.
+void ApplyProgramFont();
+
 // The program's main window (null until it exists); forms snap to it.
 TBaseForm *MainWindowForm();
 void SetMainWindowForm(TBaseForm *form);

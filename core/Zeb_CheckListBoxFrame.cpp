@@ -19,6 +19,7 @@ TCheckListBoxFrame::TCheckListBoxFrame(QWidget *parent) : TZebBaseFrame(parent)
     list_->setWrapping(true);
     list_->setResizeMode(QListView::Adjust);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
+    list_->viewport()->installEventFilter(this);
 
     up_ = new QToolButton(this);
     up_->setArrowType(Qt::UpArrow);
@@ -149,6 +150,13 @@ void TCheckListBoxFrame::resizeEvent(QResizeEvent *event)
 {
     TZebBaseFrame::resizeEvent(event);
     applyColumns();
+}
+
+bool TCheckListBoxFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        applyColumns();
+    return TZebBaseFrame::eventFilter(watched, event);
 }
 
 void TCheckListBoxFrame::applyColumns()

@@ -82,7 +82,8 @@ void TListBoxForm::placeCentred(const QString &caption)
 {
     setWindowTitle(caption);
     const int fontSize = font().pointSize() > 0 ? font().pointSize() : 8;
-    setMinimumWidth(std::max(160, fontSize * int(caption.size())));
+    const int buttonsWidth = Buttons ? Buttons->sizeHint().width() + 8 : 0;
+    setMinimumWidth(std::max({200, buttonsWidth, fontSize * int(caption.size())}));
     const int lines = std::min(20, std::max(4, ListBox->count() + 1));
     resize(minimumWidth(), lines * (fontMetrics().height() + 2) + (Buttons ? 48 : 8));
     QRect area;

@@ -36,7 +36,6 @@ TZeb_ProgressForm::TZeb_ProgressForm(QWidget *parent) : TBaseForm(parent, Qt::Wi
     setObjectName(QStringLiteral("Zeb_ProgressForm"));
     setAttribute(Qt::WA_DeleteOnClose);
     SetCenteredByDefault(true);
-    setMinimumWidth(420);
 
     InfoLabel = new QLabel(this);
     InfoLabel->setWordWrap(true);
@@ -44,6 +43,8 @@ TZeb_ProgressForm::TZeb_ProgressForm(QWidget *parent) : TBaseForm(parent, Qt::Wi
     ProgressBar1 = new QProgressBar(this);
     Label2 = new QLabel(this);
     ProgressBar2 = new QProgressBar(this);
+    ProgressBar1->setMinimumWidth(380);
+    ProgressBar2->setMinimumWidth(380);
     ElapsedLabel = new QLabel(this);
     RemainingLabel = new QLabel(this);
     StatusBar = new QStatusBar(this);

@@ -51,8 +51,10 @@ PanelLook PanelLookFor(TColor colour, TColor fontColour)
     return look;
 }
 
-TZebStatusPanel::TZebStatusPanel(QWidget *parent) : QWidget(parent)
+TZebStatusPanel::TZebStatusPanel(QWidget *parent) : QFrame(parent)
 {
+    setFrameShape(QFrame::StyledPanel);
+    setFrameShadow(QFrame::Sunken);
     stack_ = new QStackedLayout(this);
     stack_->setContentsMargins(0, 0, 0, 0);
     label_ = new QLabel(this);

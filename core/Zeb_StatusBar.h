@@ -2,6 +2,7 @@
 
 #include "core/Zeb_Colours.h"
 
+#include <QFrame>
 #include <QList>
 #include <QStatusBar>
 #include <QString>
@@ -50,7 +51,7 @@ PanelLook PanelLookFor(TColor colour, TColor fontColour);
 // ---- Widgets ------------------------------------------------------------------
 
 // One panel of the status bar: a text, or a progress bar with position and maximum.
-class TZebStatusPanel : public QWidget {
+class TZebStatusPanel : public QFrame {
     Q_OBJECT
 public:
     explicit TZebStatusPanel(QWidget *parent = nullptr);
