@@ -62,8 +62,7 @@ int RunGuarded(const std::function<int()> &mainBlock)
     return 1;
 }
 
-KalvoStartup::KalvoStartup(const QStringList &arguments)
-    : arguments_(arguments)
+KalvoStartup::KalvoStartup(const QStringList &arguments) : arguments_(arguments)
 {
 }
 

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QThread>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -15,11 +17,7 @@ constexpr int kHandlers = 200;
 
 class CountingHandler : public TAbstractHandler {
 public:
-    explicit CountingHandler(const QString &name, bool takes)
-        : takes_(takes)
-    {
-        RegisterHandler(name);
-    }
+    explicit CountingHandler(const QString &name, bool takes) : takes_(takes) { RegisterHandler(name); }
     bool Execute(const QString &, const QString &, QString &) override
     {
         ++count;
@@ -99,6 +97,9 @@ BENCHMARK(BM_Post100000LinesFrom4ThreadsAndDrain)->Unit(benchmark::kMillisecond)
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // The bus logs and deletes its control file in the current directory: keep that out of the caller's.
+    QTemporaryDir workDir;
+    QDir::setCurrent(workDir.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -26,9 +26,7 @@ void beep()
 
 } // namespace
 
-TZeb_ExitForm::TZeb_ExitForm(int seconds, QWidget *owner)
-    : TBaseForm(owner, Qt::Window)
-    , Seconds(seconds)
+TZeb_ExitForm::TZeb_ExitForm(int seconds, QWidget *owner) : TBaseForm(owner, Qt::Window), Seconds(seconds)
 {
     setObjectName(QStringLiteral("Zeb_ExitForm"));
     setAttribute(Qt::WA_DeleteOnClose);

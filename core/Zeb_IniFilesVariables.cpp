@@ -38,6 +38,13 @@ QString trimTrailing(QString text, const QString &separators)
     return text;
 }
 
+// The words of a list value: trimmed, separators at the end dropped, runs of
+// separators counting as one.
+QStringList splitCommaText(const QString &text, const QString &separators)
+{
+    return WordList(trimTrailing(TrimControl(text), separators), separators);
+}
+
 QChar firstSeparator(const QString &separators)
 {
     return separators.isEmpty() ? QLatin1Char(',') : separators.at(0);
@@ -207,11 +214,6 @@ bool tIniVar::IsValidItemText(const QString &text) const
 {
     Q_UNUSED(text);
     return true;
-}
-
-static QStringList splitCommaText(const QString &text, const QString &separators)
-{
-    return WordList(trimTrailing(TrimControl(text), separators), separators);
 }
 
 void tIniVar::SetCommaText(const QString &text)

@@ -11,8 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <typeinfo>
 
 namespace {
@@ -98,7 +98,9 @@ QString IMessageHandler::Help(int) const
     return kNoHelp;
 }
 
-void IMessageHandler::HandlerNameAdded(const QString &) {}
+void IMessageHandler::HandlerNameAdded(const QString &)
+{
+}
 
 TAbstractHandler::~TAbstractHandler()
 {
@@ -126,15 +128,12 @@ void TAbstractHandler::RegisterHandler(const QString &names)
 
 TMessageController::TMessageController(tIniVarFile *variables)
 {
-    LogObject(0, QString(), QStringLiteral("--> Zeb_MessageController Unit init()"), LogOptions{LOG_CREATE, true, false, QString()});
+    LogObject(0, QString(), QStringLiteral("--> Zeb_MessageController Unit init()"),
+              LogOptions{LOG_CREATE, true, false, QString()});
     instanceNumber_ = ++controllerInstances;
     createVariables(variables);
 
-    const QString configured =
-        MainIniFile() ? MainIniFile()->ReadString(QStringLiteral("DEBUG"), QStringLiteral("TraceLevel"),
-                                                  QStringLiteral("ALL"))
-                      : QStringLiteral("ALL");
-    SetTraceLevels(QStringLiteral("-ALL,") + configured);
+    LoadTraceLevelSetting();
 
     timer_ = new QTimer(this);
     timer_->setObjectName(QStringLiteral("MessageControllerTimer"));
@@ -147,13 +146,13 @@ TMessageController::TMessageController(tIniVarFile *variables)
     globalController.store(this);
     RegisterHandler(this, QStringLiteral("MSGCTRL"));
     SetTraceForwarder(forwardTraceLine);
-    LogObject(0, QString(), QStringLiteral("<-- Zeb_MessageController Unit init()"), LogOptions{LOG_CREATE, true, false, QString()});
+    LogObject(0, QString(), QStringLiteral("<-- Zeb_MessageController Unit init()"),
+              LogOptions{LOG_CREATE, true, false, QString()});
 }
 
 TMessageController::~TMessageController()
 {
-    if (MainIniFile())
-        MainIniFile()->WriteString(QStringLiteral("DEBUG"), QStringLiteral("TraceLevel"), GetTraceLevelText());
+    SaveTraceLevelSetting();
     SetTraceForwarder(nullptr);
     BindTraceOptions(nullptr, nullptr);
     TMessageController *self = this;

@@ -8,8 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-TPasswordInput::TPasswordInput(QWidget *owner)
-    : QDialog(owner)
+TPasswordInput::TPasswordInput(QWidget *owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("PasswordInput"));
     setWindowTitle(QStringLiteral("Passworteingabe"));

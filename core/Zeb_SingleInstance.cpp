@@ -16,9 +16,8 @@ std::unique_ptr<TSingleInstance> processLock;
 } // namespace
 
 TSingleInstance::TSingleInstance(const QString &key, QObject *parent)
-    : QObject(parent)
-    , lock_(QDir(QDir::tempPath()).filePath(InstanceFileBase(key) + QStringLiteral(".lock")))
-    , serverName_(InstanceFileBase(key))
+    : QObject(parent), lock_(QDir(QDir::tempPath()).filePath(InstanceFileBase(key) + QStringLiteral(".lock"))),
+      serverName_(InstanceFileBase(key))
 {
     // The lock lives as long as the program: only a dead owner makes it stale,
     // never its age.

@@ -67,14 +67,15 @@ bool StationListed(const QString &list)
 
 bool CheckFunctionAccess(int functionNumber, bool flagOnly)
 {
-    const bool free = functionNumber >= 1 &&
-                      ExtractWord(functionNumber, Security().freeFunctions, QStringLiteral(",")).trimmed() ==
-                          QLatin1String("1");
+    const bool free =
+        functionNumber >= 1 &&
+        ExtractWord(functionNumber, Security().freeFunctions, QStringLiteral(",")).trimmed() == QLatin1String("1");
     if (flagOnly)
         return free;
     if (free || IsAdmin())
         return true;
-    return AskPassword(ownWindow(), Unscramble(Security().adminPasswordScrambled), 0,
+    return AskPassword(ownWindow(),
+                       Unscramble(Security().adminPasswordScrambled, SecretKeyFor(QStringLiteral("ADMINPW"))), 0,
                        QStringLiteral("Administrator Passwort:"), QStringLiteral("DEFAULT"));
 }
 
@@ -82,7 +83,8 @@ PasswordCheck EvaluatePassword(const QString &entered, const QString &expectedPa
 {
     PasswordCheck check;
     const QString master = Security().masterPasswordScrambled;
-    check.masterEntered = !master.isEmpty() && !entered.isEmpty() && Unscramble(master) == entered;
+    check.masterEntered = !master.isEmpty() && !entered.isEmpty() &&
+                          Unscramble(master, SecretKeyFor(QStringLiteral("MASTERPW"))) == entered;
     // An unset password must not let an empty entry through.
     const bool expected = !expectedPassword.isEmpty() && entered.compare(expectedPassword, Qt::CaseInsensitive) == 0;
     check.accepted = check.masterEntered || expected;

@@ -21,8 +21,7 @@ constexpr int kProcessNameLength = 15;
 
 QString shellQuote(const QString &text)
 {
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) +
-           QLatin1Char('\'');
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
 }
 
 // Quotes an argument so that QProcess::splitCommand gives it back unchanged.
@@ -31,8 +30,7 @@ QString commandQuote(const QString &argument)
     if (!argument.isEmpty() && !argument.contains(QLatin1Char(' ')) && !argument.contains(QLatin1Char('\t')) &&
         !argument.contains(QLatin1Char('"')))
         return argument;
-    return QLatin1Char('"') + QString(argument).replace(QLatin1Char('"'), QStringLiteral("\"\"\"")) +
-           QLatin1Char('"');
+    return QLatin1Char('"') + QString(argument).replace(QLatin1Char('"'), QStringLiteral("\"\"\"")) + QLatin1Char('"');
 }
 
 bool isExecArgument(const QString &argument)
@@ -107,14 +105,16 @@ QString RestartScriptText(const RestartPlan &plan)
     QStringList lines;
     lines << QStringLiteral("#!/bin/sh") << QStringLiteral("sleep ") + delay
           << QStringLiteral("pkill -KILL -x ") + shellQuote(QFileInfo(plan.program).fileName().left(kProcessNameLength))
-          << QStringLiteral("sleep ") + delay << QStringLiteral("cd ") + shellQuote(plan.startDir) + QStringLiteral(" || exit 1")
+          << QStringLiteral("sleep ") + delay
+          << QStringLiteral("cd ") + shellQuote(plan.startDir) + QStringLiteral(" || exit 1")
           << QStringLiteral("exec ") + command.join(QLatin1Char(' '));
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 
 bool Restart(const QString &commandLine, const std::function<void()> &closeAction)
 {
-    LogObject(0, QString(), QStringLiteral("AutoRestart Programm: ") + commandLine.trimmed(), LogOptions{LOG_WARNING, true, false, QString()});
+    LogObject(0, QString(), QStringLiteral("AutoRestart Programm: ") + commandLine.trimmed(),
+              LogOptions{LOG_WARNING, true, false, QString()});
     const RestartPlan plan = PlanRestart(commandLine, Settings().restartDelay);
     if (closeAction)
         closeAction();
@@ -156,8 +156,9 @@ bool WindowsExit(bool reboot, const std::function<void()> &action, QString *erro
         else if (!process.waitForFinished(60000))
             failure = command + QStringLiteral(": keine Antwort");
         else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-            failure = command + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()).trimmed() +
-                      QStringLiteral(" (") + QString::number(process.exitCode()) + QLatin1Char(')');
+            failure = command + QStringLiteral(": ") +
+                      QString::fromLocal8Bit(process.readAllStandardError()).trimmed() + QStringLiteral(" (") +
+                      QString::number(process.exitCode()) + QLatin1Char(')');
     }
     if (failure.isEmpty())
         return true;

@@ -18,9 +18,7 @@ TZeb_StartupForm *currentStartupForm = nullptr;
 
 } // namespace
 
-TZeb_StartupForm::TZeb_StartupForm(int viewDelay, QWidget *parent)
-    : TBaseForm(parent)
-    , ViewDelay(viewDelay)
+TZeb_StartupForm::TZeb_StartupForm(int viewDelay, QWidget *parent) : TBaseForm(parent), ViewDelay(viewDelay)
 {
     setObjectName(QStringLiteral("Zeb_StartupForm"));
     setWindowTitle(QStringLiteral("Kalvorix Start"));

@@ -1,19 +1,9 @@
 #include "core/Zeb_TextUtils.h"
 
-#include "core/Zeb_Config.h"
-#include "core/Zeb_FileUtils.h"
-#include "core/Zeb_IniFiles.h"
-#include "core/Zeb_Log.h"
-#include "core/Zeb_ProcessIdentity.h"
-
-#include <QDateTime>
-#include <QHash>
-#include <QMutex>
 #include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
-#include <memory>
 
 const QString kTrueWords = QStringLiteral("ON,1,TRUE,YES,J,Y,WAHR");
 const QString kFalseWords = QStringLiteral("OFF,0,FALSE,NO,N,FALSCH");

@@ -9,8 +9,8 @@
 
 TEST(KalvoStartup, ExecArgumentsInTheirOrder)
 {
-    const QStringList arguments{"STATION=3", "EXEC=@WEBSHOP.WEBIMPORT Orders", "WORKPATH=/tmp", "exec=EXIT",
-                                "EXECUTE=no", "EXEC="};
+    const QStringList arguments{
+        "STATION=3", "EXEC=@WEBSHOP.WEBIMPORT Orders", "WORKPATH=/tmp", "exec=EXIT", "EXECUTE=no", "EXEC="};
     EXPECT_EQ(ExecCommands(arguments), (QStringList{"@WEBSHOP.WEBIMPORT Orders", "EXIT", ""}));
 }
 

@@ -42,7 +42,13 @@ protected:
         }
     }
 
-    static QString program() { return BuildDir() + QStringLiteral("/bin/Kalvorix"); }
+    // The build folder from the test environment, else the one this test program lives in.
+    static QString program()
+    {
+        const QString build =
+            BuildDir().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : BuildDir();
+        return QDir(build).filePath(QStringLiteral("bin/Kalvorix"));
+    }
 
     // Starts the program in the work directory; the process lives until the test ends.
     QProcess *start(const QStringList &arguments)
@@ -56,6 +62,7 @@ protected:
         process->setWorkingDirectory(temp_.path());
         process->setProcessChannelMode(QProcess::MergedChannels);
         process->start(program(), QStringList{QStringLiteral("WORKPATH=") + work_.path()} + arguments);
+        EXPECT_TRUE(process->waitForStarted(kRunLimit));
         running_.push_back(std::move(process));
         return running_.back().get();
     }
@@ -73,8 +80,7 @@ protected:
     // waits until it listens for later instances.
     QProcess *startRunning(int station)
     {
-        QProcess *process =
-            start({QStringLiteral("STATION=%1").arg(station), QStringLiteral("EXEC=CLOSEKALVO 600")});
+        QProcess *process = start({QStringLiteral("STATION=%1").arg(station), QStringLiteral("EXEC=CLOSEKALVO 600")});
         const QString socket = temp_.filePath(QStringLiteral("PREVINST_Kalvorix%1%1").arg(station));
         EXPECT_TRUE(PollUntil([&] { return QFile::exists(socket); }, kRunLimit)) << socket.toStdString();
         EXPECT_EQ(process->state(), QProcess::Running);
@@ -116,9 +122,12 @@ TEST_F(KalvorixProcessTest, FullLogShowsBusCreationAndStartSteps)
     WriteUtf8(work_.filePath(QStringLiteral("MessageCtrl.LOG")), QStringLiteral("alt"));
     EXPECT_EQ(run({QStringLiteral("STATION=3"), QStringLiteral("EXEC=EXIT")}), 0);
     const QString text = log(3);
-    const QStringList inOrder{"started       >>>>>>", "--> Zeb_MessageController Unit init()",
-                              "<-- Zeb_MessageController Unit init()", "TZeb_StartupForm::Reading Inifile",
-                              "TZeb_StartupForm::MainForm...", "terminated    <<<<<<"};
+    const QStringList inOrder{"started       >>>>>>",
+                              "--> Zeb_MessageController Unit init()",
+                              "<-- Zeb_MessageController Unit init()",
+                              "TZeb_StartupForm::Reading Inifile",
+                              "TZeb_StartupForm::MainForm...",
+                              "terminated    <<<<<<"};
     qsizetype position = -1;
     for (const QString &line : inOrder) {
         const qsizetype at = text.indexOf(line);
@@ -126,7 +135,8 @@ TEST_F(KalvorixProcessTest, FullLogShowsBusCreationAndStartSteps)
         position = at;
     }
     EXPECT_FALSE(QFile::exists(work_.filePath(QStringLiteral("MessageCtrl.LOG"))));
-    EXPECT_TRUE(ReadUtf8(work_.filePath(QStringLiteral("Kalvorix.INI"))).contains(QStringLiteral("TraceLevel=ERROR,WARNING,")));
+    EXPECT_TRUE(
+        ReadUtf8(work_.filePath(QStringLiteral("Kalvorix.INI"))).contains(QStringLiteral("TraceLevel=ERROR,WARNING,")));
 }
 
 TEST_F(KalvorixProcessTest, ExecCommandsRunInTheirOrder)
@@ -156,8 +166,8 @@ TEST_F(KalvorixProcessTest, SecondInstanceOnTheSameStationEndsAndWakesTheFirst)
     EXPECT_EQ(run(QStringList{QStringLiteral("STATION=3")} + kMarkerThenExit), 0);
     EXPECT_TRUE(log(3).contains(kRefused));
     EXPECT_FALSE(log(3).contains(kMarker));
-    EXPECT_TRUE(PollUntil([&] { return log(3).contains(QStringLiteral("Aufruf durch eine weitere Instanz")); },
-                          kRunLimit));
+    EXPECT_TRUE(
+        PollUntil([&] { return log(3).contains(QStringLiteral("Aufruf durch eine weitere Instanz")); }, kRunLimit));
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 

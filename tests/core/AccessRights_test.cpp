@@ -15,10 +15,7 @@ namespace {
 // Restores the security settings a test changed.
 class SecurityGuard {
 public:
-    SecurityGuard()
-        : saved_(Security())
-    {
-    }
+    SecurityGuard() : saved_(Security()) {}
     ~SecurityGuard() { MutableSecurity() = saved_; }
 
 private:
@@ -40,14 +37,16 @@ TEST(AccessRights, IsAdminByStationOrName)
         bool admin;
     };
     const Case table[] = {
-        {"0", "", 5, true},              // "0" alone: every station
-        {"1", "", 1, true},              // no names, station 1 listed
-        {"1", "", 2, false},             // ... and only station 1
-        {"1,3", "", 3, true},            {"1, 3", "", 3, true},
-        {"1", "hans,TESTER", 2, true},   // user name without letter case
-        {"1", "hans, tester", 2, true},  {"1", "hans", 2, false},
-        {"0,2", "", 1, false},           // "0" counts only alone
-        {"11", "", 1, false},            // whole words
+        {"0", "", 5, true},  // "0" alone: every station
+        {"1", "", 1, true},  // no names, station 1 listed
+        {"1", "", 2, false}, // ... and only station 1
+        {"1,3", "", 3, true},
+        {"1, 3", "", 3, true},
+        {"1", "hans,TESTER", 2, true}, // user name without letter case
+        {"1", "hans, tester", 2, true},
+        {"1", "hans", 2, false},
+        {"0,2", "", 1, false}, // "0" counts only alone
+        {"11", "", 1, false},  // whole words
         {"", "", 1, false},
     };
     SecurityGuard guard;
@@ -67,9 +66,8 @@ TEST(AccessRights, StationListedMatchesZeroStationOrUser)
         bool listed;
     };
     const Case table[] = {
-        {"", false},      {"0", true},        {" 0 ", true},       {"3", true},      {"1, 3", true},
-        {"13", false},    {"1,2", false},     {"TESTER", true},    {"x,Tester", true}, {"tester2", false},
-        {" , ", false},
+        {"", false},    {"0", true},      {" 0 ", true},      {"3", true},        {"1, 3", true}, {"13", false},
+        {"1,2", false}, {"TESTER", true}, {"x,Tester", true}, {"tester2", false}, {" , ", false},
     };
     ScopedWorkDir dir(3, QStringLiteral("tester"));
     for (const Case &c : table)
@@ -85,7 +83,9 @@ TEST(AccessRights, FreeFunctionFlagsByPosition)
         int function;
         bool free;
     };
-    const Case table[] = {{FUNCTION_SETTINGS, true}, {FUNCTION_PRINTMENUS, false}, {FUNCTION_SQLFILTER, true},
+    const Case table[] = {{FUNCTION_SETTINGS, true},
+                          {FUNCTION_PRINTMENUS, false},
+                          {FUNCTION_SQLFILTER, true},
                           {FUNCTION_FIELDPROPS, false}, // list shorter than the number
                           {0, false}};
     for (const Case &c : table)
@@ -110,17 +110,23 @@ TEST(AccessRights, FunctionAccessForFreeFunctionsAdminsOrPassword)
 TEST(Passwords, ExpectedPasswordInAnyCaseOrMasterPassword)
 {
     SecurityGuard guard;
-    MutableSecurity().masterPasswordScrambled = Scramble(QStringLiteral("Meister4711"));
+    MutableSecurity().masterPasswordScrambled =
+        Scramble(QStringLiteral("Meister4711"), SecretKeyFor(QStringLiteral("MASTERPW")));
     MutableSecurity().superUserMode = false;
     struct Case {
         QString entered, expected;
         bool accepted, master;
     };
     const Case table[] = {
-        {"Geheim", "Geheim", true, false}, {"gEHEIM", "Geheim", true, false}, {"Geheim ", "Geheim", false, false},
-        {"", "Geheim", false, false},      {"", "", false, false}, // an unset password accepts nothing
-        {"x", "", false, false},           {"Meister4711", "Geheim", true, true},
-        {"Meister4711", "", true, true},   {"meister4711", "Geheim", false, false}, // master is exact
+        {"Geheim", "Geheim", true, false},
+        {"gEHEIM", "Geheim", true, false},
+        {"Geheim ", "Geheim", false, false},
+        {"", "Geheim", false, false},
+        {"", "", false, false}, // an unset password accepts nothing
+        {"x", "", false, false},
+        {"Meister4711", "Geheim", true, true},
+        {"Meister4711", "", true, true},
+        {"meister4711", "Geheim", false, false}, // master is exact
     };
     for (const Case &c : table) {
         const PasswordCheck check = EvaluatePassword(c.entered, c.expected);
@@ -160,7 +166,7 @@ TEST(Passwords, DialogComesBackAfterARefusedTextUntilAcceptedOrCancelled)
         {{{true, false}, {false, false}}, false, 2, 1},
     };
     for (const Case &c : table) {
-        ResetLogging();
+        const int errorsBefore = countOf(ReadUtf8(DefaultLogFileName()), QStringLiteral(" No:10010"));
         std::deque<PasswordAnswer> script(c.answers.begin(), c.answers.end());
         int shown = 0;
         const bool result = AskPasswordLoop([&] {
@@ -173,7 +179,7 @@ TEST(Passwords, DialogComesBackAfterARefusedTextUntilAcceptedOrCancelled)
         });
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(countOf(ReadUtf8(DefaultLogFileName()), QStringLiteral(" No:10010")), c.errors);
+        EXPECT_EQ(countOf(ReadUtf8(DefaultLogFileName()), QStringLiteral(" No:10010")) - errorsBefore, c.errors);
     }
 }
 

@@ -75,7 +75,8 @@ TEST_F(FormTest, StartupWindowShowsAndLogsStatusAndClosesItself)
     EXPECT_TRUE(bus.Names().contains(QStringLiteral("STARTUP")));
 
     const quint32 levels = ExchangeLogLevels(GetLogLevels() | (1u << LOG_CREATE));
-    EXPECT_TRUE(SendCommand(QStringLiteral("STARTUP"), QStringLiteral("STATUS"), QStringLiteral("Init EMail Module...")));
+    EXPECT_TRUE(
+        SendCommand(QStringLiteral("STARTUP"), QStringLiteral("STATUS"), QStringLiteral("Init EMail Module...")));
     ExchangeLogLevels(levels);
     EXPECT_EQ(form->StaticText1->text(), QStringLiteral("Init EMail Module..."));
     EXPECT_TRUE(ReadUtf8(DefaultLogFileName()).contains(QStringLiteral("TZeb_StartupForm::Init EMail Module...")));

@@ -22,8 +22,7 @@ public:
     };
 
     explicit RecordingHandler(const QString &names, bool takes = true, const QString &answer = QString())
-        : takes(takes)
-        , answer(answer)
+        : takes(takes), answer(answer)
     {
         if (!names.isEmpty())
             RegisterHandler(names);
@@ -62,10 +61,7 @@ public:
         RegisterHandler(QStringLiteral("TRACE"));
         AddTraceViewers(1);
     }
-    ~TraceRecorder() override
-    {
-        AddTraceViewers(-1);
-    }
+    ~TraceRecorder() override { AddTraceViewers(-1); }
 
     bool Execute(const QString &command, const QString &parameters, QString &) override
     {

@@ -71,7 +71,8 @@ TEST_F(CountdownTest, PositiveSecondsCanBeCancelledByTheUserWithANote)
     EXPECT_EQ(Zeb_ExitForm(), nullptr);
     settle();
     EXPECT_TRUE(form.isNull());
-    EXPECT_TRUE(trace.texts().contains(QStringLiteral("Das beenden des Programms wurde vom Benutzer <tester> abgebrochen")));
+    EXPECT_TRUE(
+        trace.texts().contains(QStringLiteral("Das beenden des Programms wurde vom Benutzer <tester> abgebrochen")));
     EXPECT_TRUE(trace.texts().contains(QStringLiteral("Antwort von <tester>: Bin mitten in einer Rechnung")));
     bus.ProcessQueue();
     EXPECT_TRUE(main.calls.empty());

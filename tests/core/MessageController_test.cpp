@@ -35,8 +35,7 @@ struct QuietHandler : TAbstractHandler {
 // a nested command, and frees itself while the bus is still calling it.
 struct SelfFreeingHandler : TAbstractHandler {
     SelfFreeingHandler(RecordingHandler *victim, std::unique_ptr<RecordingHandler> *added)
-        : victim(victim)
-        , added(added)
+        : victim(victim), added(added)
     {
         RegisterHandler(QStringLiteral("NODE"));
     }
@@ -221,9 +220,8 @@ TEST_F(BusTest, NotFoundWarningOnlyForAPlainLastNameOtherThanTrace)
         bool warned;
     };
     const Case table[] = {
-        {"NOBODY", true},         {"nobody,OTHER", true}, {"*", false},
-        {"NOBODY*", false},       {"OTHER,NOBODY*", false},
-        {"MAIN", false},          // found but declined: no warning
+        {"NOBODY", true},      {"nobody,OTHER", true},   {"*", false},
+        {"NOBODY*", false},    {"OTHER,NOBODY*", false}, {"MAIN", false}, // found but declined: no warning
         {"OTHER,MAIN", false},
     };
     for (const Case &c : table) {
@@ -316,7 +314,8 @@ TEST(DelayCommand, StepsOfHundredMilliseconds)
         QString parameters;
         int steps;
     };
-    const Case table[] = {{"250", 2}, {"99", 0}, {"100", 1}, {"1000", 10}, {"abc", 0}, {"", 0}, {"-500", 0}, {" 300 ", 3}};
+    const Case table[] = {{"250", 2}, {"99", 0}, {"100", 1},  {"1000", 10},
+                          {"abc", 0}, {"", 0},   {"-500", 0}, {" 300 ", 3}};
     for (const Case &c : table)
         EXPECT_EQ(DelaySteps(c.parameters), c.steps) << c.parameters.toStdString();
 }
@@ -378,8 +377,9 @@ TEST_F(BusTest, QueuedReplyPassesTheResultToTheReplyAddress)
 
 TEST_F(BusTest, ReplyWithoutPointGoesToEveryHandlerAndNoResultMeansNoReply)
 {
-    RecordingHandler worker(QStringLiteral("WORKER"), true, QStringLiteral("42"));
+    // The listener comes first: the worker would take the broadcast reply too.
     RecordingHandler listener(QStringLiteral("LISTENER"), false);
+    RecordingHandler worker(QStringLiteral("WORKER"), true, QStringLiteral("42"));
     const int sender = 0;
     PostLine(QStringLiteral("@WORKER.COUNT"), true, &sender, 0, QStringLiteral("ANSWER"));
     bus.ProcessQueue();

@@ -21,11 +21,7 @@ namespace {
 // Restores the settings and identity a test changed.
 class StateGuard {
 public:
-    StateGuard()
-        : settings_(Settings())
-        , identity_(Identity())
-    {
-    }
+    StateGuard() : settings_(Settings()), identity_(Identity()) {}
     ~StateGuard()
     {
         MutableSettings() = settings_;
@@ -40,9 +36,7 @@ private:
 // Sets an environment variable for the lifetime of the object.
 class EnvironmentGuard {
 public:
-    EnvironmentGuard(const char *name, const QByteArray &value)
-        : name_(name)
-        , saved_(qgetenv(name))
+    EnvironmentGuard(const char *name, const QByteArray &value) : name_(name), saved_(qgetenv(name))
     {
         qputenv(name, value);
     }
@@ -99,8 +93,10 @@ TEST(RestartPlan, ProgramArgumentsAndStartDirectoryFromTheCommandLine)
         QString startDir;
     };
     const Case table[] = {
-        {"\"/opt/kalvo dir/Kalvorix\" STATION=3 \"WORKPATH=/home/a b\"", "/opt/kalvo dir/Kalvorix",
-         {"STATION=3", "WORKPATH=/home/a b"}, "/opt/kalvo dir"},
+        {"\"/opt/kalvo dir/Kalvorix\" STATION=3 \"WORKPATH=/home/a b\"",
+         "/opt/kalvo dir/Kalvorix",
+         {"STATION=3", "WORKPATH=/home/a b"},
+         "/opt/kalvo dir"},
         {"/opt/kalvo/Kalvorix", "/opt/kalvo/Kalvorix", {}, "/opt/kalvo"},
         {"  /opt/kalvo/Kalvorix   STATION=2  ", "/opt/kalvo/Kalvorix", {"STATION=2"}, "/opt/kalvo"},
     };
@@ -118,8 +114,8 @@ TEST(RestartPlan, OwnCommandLineLeavesOutExecArgumentsAndSurvivesBlanks)
     StateGuard guard;
     ProcessIdentity identity = Identity();
     identity.exePath = QStringLiteral("/opt/kalvo dir/Kalvorix");
-    identity.arguments = QStringList{"STATION=3", "EXEC=@WEBSHOP.WEBIMPORT Orders", "WORKPATH=/tmp/a b",
-                                     "exec=EXIT", "CONFIG=Laden"};
+    identity.arguments =
+        QStringList{"STATION=3", "EXEC=@WEBSHOP.WEBIMPORT Orders", "WORKPATH=/tmp/a b", "exec=EXIT", "CONFIG=Laden"};
     SetProcessIdentity(identity);
     const RestartPlan plan = PlanRestart(OwnCommandLine(), 0);
     EXPECT_EQ(plan.program, identity.exePath);
@@ -158,7 +154,8 @@ TEST(RestartRun, WithoutDelayTheProgramStartsDirectlyInItsDirectory)
     QDir().mkdir(QStringLiteral("probe dir"));
     const QString probe = dir.filePath(QStringLiteral("probe dir/probe.sh"));
     const QString marker = dir.filePath(QStringLiteral("probe dir/started.txt"));
-    WriteUtf8(probe, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > started.tmp && mv started.tmp started.txt\n"));
+    WriteUtf8(probe, QStringLiteral(
+                         "#!/bin/sh\nprintf '%s\\n' \"$PWD\" \"$@\" > started.tmp && mv started.tmp started.txt\n"));
     QFile::setPermissions(probe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     MutableSettings().restartDelay = 0;
 

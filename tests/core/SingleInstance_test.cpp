@@ -14,11 +14,7 @@ namespace {
 // Each test has its own temporary folder for lock files and sockets.
 class InstanceTest : public ::testing::Test {
 protected:
-    InstanceTest()
-        : saved_(qgetenv("TMPDIR"))
-    {
-        qputenv("TMPDIR", temp_.path().toLocal8Bit());
-    }
+    InstanceTest() : saved_(qgetenv("TMPDIR")) { qputenv("TMPDIR", temp_.path().toLocal8Bit()); }
     ~InstanceTest() override { qputenv("TMPDIR", saved_); }
 
     QString key() const { return QStringLiteral("PREVINST:Kalvorix33"); }

@@ -15,7 +15,8 @@ TEST(SystemInfo, VersionTextJoinsNameVersionAndDetail)
         QString name, version, detail, text;
     };
     const Case table[] = {
-        {"  Debian GNU/Linux 12 (bookworm) ", "12", "linux 6.1.0", "Debian GNU/Linux 12 (bookworm) Version 12 (linux 6.1.0)"},
+        {"  Debian GNU/Linux 12 (bookworm) ", "12", "linux 6.1.0",
+         "Debian GNU/Linux 12 (bookworm) Version 12 (linux 6.1.0)"},
         {"Debian", "", "linux 6.1.0", "Debian (linux 6.1.0)"},
         {"Debian", "12", "", "Debian Version 12"},
         {"", "", "", "Unbekannte Betriebssystemversion"},
