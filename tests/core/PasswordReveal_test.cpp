@@ -1,6 +1,6 @@
 #include "core/Zeb_PasswordReveal.h"
 
-#include "core/support/TestApplication.h"
+#include "BusTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,6 @@ class PasswordRevealWidget : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
         root = std::make_unique<QWidget>();
         auto *layout = new QVBoxLayout(root.get());
         secret = new QLineEdit(root.get());
@@ -82,4 +81,9 @@ TEST_F(PasswordRevealWidget, OtherEditsAreNotTouched)
     plain->setEchoMode(QLineEdit::Password);
     send(plain, QEvent::KeyPress, Qt::Key_F12, Qt::AltModifier);
     EXPECT_EQ(plain->echoMode(), QLineEdit::Password);
+}
+
+int main(int argc, char **argv)
+{
+    return RunQtTests(argc, argv);
 }

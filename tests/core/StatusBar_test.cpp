@@ -1,6 +1,6 @@
 #include "core/Zeb_StatusBar.h"
 
-#include "core/support/TestApplication.h"
+#include "BusTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,6 @@ class StatusBarWidget : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TestApplication();
         bar = std::make_unique<TZebStatusBar>();
         for (int i = 0; i < 3; ++i)
             bar->addPanel(80, 1)->setText(QStringLiteral("Panel %1").arg(i));
@@ -134,8 +133,12 @@ TEST_F(StatusBarWidget, MainProgressSwitchesBetweenTextAndProgress)
 
 TEST(StatusBarWithoutPanels, CommandsAreNotHandled)
 {
-    TestApplication();
     TZebStatusBar bar;
     EXPECT_FALSE(bar.applyStatus("Text"));
     EXPECT_FALSE(bar.applyProgress("1,2,3"));
+}
+
+int main(int argc, char **argv)
+{
+    return RunQtTests(argc, argv);
 }
