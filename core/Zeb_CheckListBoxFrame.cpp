@@ -2,11 +2,11 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -20,6 +20,7 @@ TCheckListBoxFrame::TCheckListBoxFrame(QWidget *parent) : TZebBaseFrame(parent)
     list_->setResizeMode(QListView::Adjust);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     list_->viewport()->installEventFilter(this);
+    list_->installEventFilter(this);
 
     up_ = new QToolButton(this);
     up_->setArrowType(Qt::UpArrow);
@@ -63,10 +64,6 @@ TCheckListBoxFrame::TCheckListBoxFrame(QWidget *parent) : TZebBaseFrame(parent)
     connect(down_, &QToolButton::clicked, this, [this] { MoveSelected(+1); });
     connect(selectAll_, &QPushButton::clicked, this, [this] { SetAllChecked(true); });
     connect(deselectAll_, &QPushButton::clicked, this, [this] { SetAllChecked(false); });
-    auto *checkAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), list_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(checkAll, &QShortcut::activated, this, [this] { SetAllChecked(true); });
-    auto *uncheckAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), list_, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(uncheckAll, &QShortcut::activated, this, [this] { SetAllChecked(false); });
 }
 
 void TCheckListBoxFrame::SetCheckItems(const QStringList &checkList, const QStringList &orderList,
@@ -156,6 +153,13 @@ bool TCheckListBoxFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == list_->viewport() && event->type() == QEvent::Resize)
         applyColumns();
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::ControlModifier && (key->key() == Qt::Key_A || key->key() == Qt::Key_Y)) {
+            SetAllChecked(key->key() == Qt::Key_A);
+            return true;
+        }
+    }
     return TZebBaseFrame::eventFilter(watched, event);
 }
 
