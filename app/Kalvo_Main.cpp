@@ -20,9 +20,8 @@ constexpr int kTagFilterPaid = 17;
 
 } // namespace
 
-TKalvo_Main::TKalvo_Main(QWidget *parent) : TMainForm(parent)
+TKalvo_Main::TKalvo_Main(QWidget *parent) : TMainForm(QStringLiteral("Kalvo_Main"), parent)
 {
-    setObjectName(QStringLiteral("Kalvo_Main"));
     setWindowTitle(QStringLiteral("Kalvorix"));
 
     Action_FilterBezahlt = AddAction(

@@ -53,9 +53,9 @@ enum ActionTag : int {
 
 } // namespace
 
-TMainForm::TMainForm(QWidget *parent) : TBaseForm(parent, Qt::Window)
+TMainForm::TMainForm(const QString &name, QWidget *parent) : TBaseForm(parent, Qt::Window)
 {
-    setObjectName(QStringLiteral("MainForm"));
+    setObjectName(name);
     SetMainWindowForm(this);
     resize(1024, 740);
 
@@ -203,10 +203,10 @@ void TMainForm::createStatusBar()
 {
     StatusBar1 = new TZebStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->addPanel(160, 2)->setText(QStringLiteral("Bereit"));
-    StatusBar1->addPanel(160, 3);
-    StatusBar1->addPanel(160, 1);
-    StatusBar1->addPanel(150, 0);
+    StatusBar1->addPanel(100, 2)->setText(QStringLiteral("Bereit"));
+    StatusBar1->addPanel(100, 3);
+    StatusBar1->addPanel(80, 1);
+    StatusBar1->addPanel(140, 0);
     if (CoreVars().enableClock && CoreVars().enableClock->Value()) {
         clock_ = new QTimer(this);
         clock_->setInterval(1000);

@@ -19,7 +19,8 @@ class TZebStatusBar;
 class TMainForm : public TBaseForm {
     Q_OBJECT
 public:
-    explicit TMainForm(QWidget *parent = nullptr);
+    // `name` names the window's section in the desktop file.
+    explicit TMainForm(const QString &name, QWidget *parent = nullptr);
     ~TMainForm() override;
 
     bool Execute(const QString &command, const QString &parameters, QString &result) override;
