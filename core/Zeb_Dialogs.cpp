@@ -225,6 +225,12 @@ void TZebMessageBox::showEvent(QShowEvent *event)
         move(screen->availableGeometry().center() - rect().center());
 }
 
+QString ErrorBoxText(int number, const QString &text)
+{
+    const QString body = messageBody(number, text);
+    return number == 0 ? body : MessageText(2049, QString::number(number)) + QLatin1Char(';') + body;
+}
+
 void ShowError(int number, const QString &text, QWidget *control, bool beep)
 {
     const QString body = messageBody(number, text);
@@ -232,8 +238,7 @@ void ShowError(int number, const QString &text, QWidget *control, bool beep)
     beepIf(beep);
     if (DialogsNeverBlock())
         return;
-    const QString shown = number == 0 ? body : MessageText(2049, QString::number(number)) + QLatin1Char(';') + body;
-    showBox(QMessageBox::Critical, shown, control);
+    showBox(QMessageBox::Critical, ErrorBoxText(number, text), control);
 }
 
 void ShowWarning(int number, const QString &text, QWidget *control, bool beep)

@@ -30,6 +30,10 @@ QMessageBox::StandardButton AskYesNo(int number, const QString &text, QWidget *c
 // Yes/No/Cancel question; the default button comes from the text's options (else No).
 QMessageBox::StandardButton AskYesNoCancel(int number, const QString &text, QWidget *control = nullptr);
 
+// The text of an error box: with a number, message 2049 filled with the number
+// as its first line, then the message; without one the text as it is.
+QString ErrorBoxText(int number, const QString &text);
+
 // True when boxes must not wait for a user (no display to answer them).
 bool DialogsNeverBlock();
 

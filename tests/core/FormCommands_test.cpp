@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,6 +160,39 @@ TEST(FormCommands, ClosingTheMainWindowSavesTheMainConfiguration)
     main.close();
     EXPECT_TRUE(ReadUtf8(program.dir.filePath(QStringLiteral("Kalvorix.INI"))).contains(QStringLiteral("Wert=42")));
     SetMainWindowForm(nullptr);
+}
+
+TEST(FormCommands, RebootSavesTheConfigurationFirstAndRunsTheRebootCommand)
+{
+    QTemporaryDir markers;
+    ProgramEnvironment program({QStringLiteral("[DEFAULT]\r\nREBOOTCOMMAND=touch \"%1/neustart\"\r\n"
+                                               "SHUTDOWNCOMMAND=touch \"%1/aus\"\r\n")
+                                    .arg(markers.path())});
+    PlainForm main(QStringLiteral("Haupt"));
+    main.RegisterHandler(QStringLiteral("HAUPT"));
+    SetMainWindowForm(&main);
+    MainIniFile()->WriteString(QStringLiteral("TEST"), QStringLiteral("Vorher"), QStringLiteral("gesichert"));
+    EXPECT_FALSE(SendCommand(QStringLiteral("HAUPT"), QStringLiteral("REBOOT"), QString()));
+    EXPECT_TRUE(QFile::exists(markers.filePath(QStringLiteral("neustart"))));
+    EXPECT_TRUE(
+        ReadUtf8(program.dir.filePath(QStringLiteral("Kalvorix.INI"))).contains(QStringLiteral("Vorher=gesichert")));
+    EXPECT_TRUE(ReadUtf8(DefaultLogFileName()).contains(QStringLiteral("Reboot Windows ...")));
+
+    MainIniFile()->WriteString(QStringLiteral("TEST"), QStringLiteral("Danach"), QStringLiteral("offen"));
+    EXPECT_FALSE(SendCommand(QStringLiteral("HAUPT"), QStringLiteral("SHUTDOWN"), QString()));
+    EXPECT_TRUE(QFile::exists(markers.filePath(QStringLiteral("aus"))));
+    EXPECT_FALSE(ReadUtf8(program.dir.filePath(QStringLiteral("Kalvorix.INI"))).contains(QStringLiteral("Danach")));
+    EXPECT_TRUE(ReadUtf8(DefaultLogFileName()).contains(QStringLiteral("Shutdown Windows ...")));
+    SetMainWindowForm(nullptr);
+}
+
+TEST(FormCommands, AFailedRebootIsReportedAsAnError)
+{
+    ProgramEnvironment program({QStringLiteral("[DEFAULT]\r\nREBOOTCOMMAND=false\r\n")});
+    PlainForm form(QStringLiteral("Form"));
+    form.RegisterHandler(QStringLiteral("FORM"));
+    EXPECT_FALSE(SendCommand(QStringLiteral("FORM"), QStringLiteral("REBOOT"), QString()));
+    EXPECT_TRUE(ReadUtf8(DefaultLogFileName()).contains(QStringLiteral("[ERROR  ]")));
 }
 
 TEST(Snapping, AFormNearTheMainWindowSnapsToItsSideAndFollowsIt)

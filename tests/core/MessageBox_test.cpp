@@ -127,6 +127,19 @@ TEST(MessageBox, ErrorAndWarningBoxesAreLoggedWithoutTheirOptions)
     EXPECT_FALSE(log.contains(QStringLiteral("Color=")));
 }
 
+TEST(MessageBox, NumberedErrorsStartWithMessage2049)
+{
+    ProgramEnvironment program;
+    WriteUtf8(program.dir.filePath(QStringLiteral("ZEB_INFO.ASC")),
+              QStringLiteral("2049 Fehler Nr. #\r\n1002 Datei # fehlt\r\n"));
+    ResetMessageTexts();
+    EXPECT_EQ(ErrorBoxText(1002, QStringLiteral("Kalvorix.INI")),
+              QStringLiteral("Fehler Nr. 1002;Datei Kalvorix.INI fehlt"));
+    EXPECT_EQ(ErrorBoxText(0, QStringLiteral("frei;formuliert")), QStringLiteral("frei;formuliert"));
+    const MessageLayout layout = LayoutMessageText(ErrorBoxText(1002, QStringLiteral("X")));
+    EXPECT_EQ(layout.lines.size(), 2);
+}
+
 int main(int argc, char **argv)
 {
     return RunQtTests(argc, argv);
