@@ -57,6 +57,7 @@ TMainForm::TMainForm(const QString &name, QWidget *parent) : TBaseForm(parent, Q
 {
     setObjectName(name);
     SetMainWindowForm(this);
+    SetCenteredByDefault(true);
     resize(1024, 740);
 
     ActionListMainForm = new QObject(this);

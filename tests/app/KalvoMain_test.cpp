@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
@@ -254,6 +255,24 @@ TEST(KalvoMain, TheAboutActionOpensTheInformationWindow)
     ASSERT_NE(info, nullptr);
     EXPECT_TRUE(info->isVisible());
     EXPECT_EQ(info->windowTitle(), QStringLiteral("Info über ..."));
+}
+
+TEST(KalvoMain, TheClockPanelShowsDateAndTimeWhenEnabled)
+{
+    {
+        ProgramEnvironment program;
+        TKalvo_Main main;
+        const QString clock = main.StatusBar1->panel(TMainForm::kClockPanel)->text();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}  \\d\\d:\\d\\d:\\d\\d$"))
+                        .match(clock)
+                        .hasMatch())
+            << clock.toStdString();
+    }
+    {
+        ProgramEnvironment program({QStringLiteral("[DEFAULT]\r\nEnableClock=0\r\n")});
+        TKalvo_Main main;
+        EXPECT_EQ(main.StatusBar1->panel(TMainForm::kClockPanel)->text(), QString());
+    }
 }
 
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
 #include "core/Zeb_ValueLists.h"
 
-#include "support/TestSupport.h"
 #include "core/Zeb_Config.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
