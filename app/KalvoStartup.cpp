@@ -1,6 +1,7 @@
 #include "app/KalvoStartup.h"
 
-#include "app/KalvoAppHandler.h"
+#include "app/Kalvo_Main.h"
+#include "core/Zeb_BaseForm.h"
 #include "core/Zeb_Config.h"
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_ExitForm.h"
@@ -85,6 +86,7 @@ void KalvoStartup::openServices()
     bus_ = std::make_unique<TMessageController>();
     InstallTraceBoxes();
     OpenDesktopFile();
+    ApplyProgramFont();
     ShowStartupForm();
     startupStatus(QStringLiteral("Reading Inifile"));
 }
@@ -100,11 +102,9 @@ int KalvoStartup::mainBlock()
         QObject::connect(lock, &TSingleInstance::ActivationRequested, lock, onActivationRequest);
 
     createModules();
-    // The main window closes the start-up window when it is first shown.
-    SendCommand(QStringLiteral("STARTUP"), QStringLiteral("CLOSEFORM"), QString());
     postExecCommands();
 
-    if (appHandler_->ExitRequested() || !hasWork())
+    if (!hasWork())
         return 0;
     QApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(bus_.get(), &TMessageController::QueueDrained, bus_.get(), [this] { quitWhenIdle(); });
@@ -117,13 +117,15 @@ void KalvoStartup::createModules()
     // The application-wide modules in their start order, each announced on the
     // start-up window: icons, business database module, utilities, report
     // module, e-mail, web shop, station messaging, backup, and last the main
-    // window. Each module adds its step here when it exists; until the main
-    // window exists, the application handler stands in for it as MAIN.
+    // window. Each module adds its step here when it exists. The program runs
+    // until the main window closes.
     modules_.push_back(std::make_unique<TZeb_UDP_DataModul>());
     startupStatus(QStringLiteral("MainForm..."));
-    auto appHandler = std::make_unique<KalvoAppHandler>();
-    appHandler_ = appHandler.get();
-    modules_.push_back(std::move(appHandler));
+    auto mainWindow = std::make_unique<TKalvo_Main>();
+    mainWindow_ = mainWindow.get();
+    QObject::connect(mainWindow_, &TMainForm::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    modules_.push_back(std::move(mainWindow));
+    mainWindow_->show();
 }
 
 void KalvoStartup::postExecCommands()
@@ -147,7 +149,7 @@ void KalvoStartup::closeServices()
 {
     while (!modules_.empty())
         modules_.pop_back();
-    appHandler_ = nullptr;
+    mainWindow_ = nullptr;
     delete Zeb_ExitForm();
     delete Zeb_StartupForm();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

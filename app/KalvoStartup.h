@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-class KalvoAppHandler;
+class TKalvo_Main;
 class TMessageController;
 
 // The command lines of the EXEC= arguments, in order.
@@ -42,5 +42,5 @@ private:
     bool firstInstance_ = true;
     std::unique_ptr<TMessageController> bus_;
     std::vector<std::unique_ptr<QObject>> modules_;
-    KalvoAppHandler *appHandler_ = nullptr;
+    TKalvo_Main *mainWindow_ = nullptr;
 };

@@ -1,8 +1,6 @@
 #include "support/TestSupport.h"
 
-#include "app/KalvoAppHandler.h"
 #include "app/KalvoStartup.h"
-#include "core/Zeb_ExitForm.h"
 #include "core/Zeb_Log.h"
 
 #include <QApplication>
@@ -27,23 +25,6 @@ TEST(KalvoStartup, ExceptionInTheMainBlockGivesTheMainErrorBox)
     EXPECT_TRUE(log.contains(QStringLiteral("MainError;Datenbank weg")));
     EXPECT_EQ(log.count(QStringLiteral("MainError;")), 2);
     ResetLogging();
-}
-
-TEST(KalvoStartup, ApplicationHandlerEndsOrCountsDown)
-{
-    ScopedWorkDir dir;
-    TMessageController bus;
-    KalvoAppHandler handler;
-    EXPECT_TRUE(SendCommand(QStringLiteral("MAIN"), QStringLiteral("CLOSEKALVO"), QStringLiteral("-20")));
-    ASSERT_NE(Zeb_ExitForm(), nullptr);
-    EXPECT_FALSE(handler.ExitRequested());
-    EXPECT_TRUE(SendCommand(QStringLiteral("MAIN"), QStringLiteral("EXIT"), QStringLiteral("CANCEL")));
-    EXPECT_EQ(Zeb_ExitForm(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(handler.ExitRequested());
-    EXPECT_TRUE(SendCommand(QStringLiteral("*"), QStringLiteral("EXIT"), QString()));
-    EXPECT_TRUE(handler.ExitRequested());
-    EXPECT_FALSE(SendCommand(QStringLiteral("MAIN"), QStringLiteral("VERTSCROLLBAR"), QStringLiteral("800")));
 }
 
 int main(int argc, char **argv)

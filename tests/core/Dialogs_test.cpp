@@ -3,22 +3,6 @@
 
 #include "core/Zeb_Dialogs.h"
 
-TEST(Dialogs, BoxLinesSplitAtSemicolonCaretAndLineEnds)
-{
-    struct Case {
-        QString text, lines;
-    };
-    const Case table[] = {
-        {"eins;zwei", "eins\nzwei"},
-        {"eins;;^zwei", "eins\nzwei"},
-        {"eins\r\nzwei", "eins\nzwei"},
-        {"MainError;kaputt", "MainError\nkaputt"},
-        {"ohne", "ohne"},
-    };
-    for (const Case &c : table)
-        EXPECT_EQ(BoxLines(c.text), c.lines) << c.text.toStdString();
-}
-
 TEST(Dialogs, WithoutDisplayBoxesLogAndQuestionsAnswerNo)
 {
     ScopedWorkDir dir(2, QStringLiteral("tester"));

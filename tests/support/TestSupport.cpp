@@ -6,8 +6,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-ScopedWorkDir::ScopedWorkDir(int station, const QString &userName)
-    : previous_(QDir::currentPath())
+ScopedWorkDir::ScopedWorkDir(int station, const QString &userName) : previous_(QDir::currentPath())
 {
     EXPECT_TRUE(dir_.isValid());
     QDir::setCurrent(dir_.path());
@@ -76,7 +75,8 @@ QString BuildDir()
 void UseLoopbackStationNetwork(const QString &workDir)
 {
     tZeb_IniFile main(workDir + QStringLiteral("/Kalvorix.INI"), true, false, false);
-    main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("BroadcastAddress"), QStringLiteral("127.255.255.255"));
+    main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("BroadcastAddress"),
+                     QStringLiteral("127.255.255.255"));
     main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(main.UpdateFile()) << workDir.toStdString();
 }

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "core/Zeb_BaseForm.h"
+#include "core/Zeb_Colours.h"
+
+#include <QStringList>
+
+class QDialogButtonBox;
+class QListWidget;
+
+// The list choice window: a list of texts to choose one from. Enter or a
+// mouse click chooses, Escape aborts, Delete removes the selected item.
+// Opened under an owner control (borderless, placed by ListWindowRect) or,
+// without one, as a small tool window centred on the main window.
+class TListBoxForm : public TBaseForm {
+    Q_OBJECT
+public:
+    TListBoxForm(QWidget *ownerControl, const QStringList &items, int initialIndex, bool showButtons,
+                 const QString &caption, TColor colour);
+
+    QListWidget *ListBox = nullptr;
+    QDialogButtonBox *Buttons = nullptr;
+
+    // The items as they are now (after deletions).
+    QStringList Items() const;
+    // The chosen row, or -1 while nothing is chosen or after an abort.
+    int ChosenIndex() const { return chosen_; }
+    bool Finished() const { return finished_; }
+
+    void Choose(int row);
+    void Abort();
+    void DeleteSelected();
+
+    // Shows the window modally and returns the chosen row (or -1).
+    int ExecModal();
+
+signals:
+    void Done();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void placeUnder(QWidget *ownerControl);
+    void placeCentred(const QString &caption);
+
+    int chosen_ = -1;
+    bool finished_ = false;
+};
+
+// Lets the user choose one of `items`; -1 for an empty list (nothing shown),
+// an abort, or when no display can show the window. On a choice `items`
+// becomes the window's items (so deletions reach the caller), `text` the
+// chosen item without the marker characters, and the result is its index.
+int ChooseFromList(QWidget *ownerControl, QStringList &items, int initialIndex, bool showButtons,
+                   const QString &caption, TColor colour, QString &text, const QString &markers = QString());
+// As above with the items given as comma text.
+int ChooseFromList(QWidget *ownerControl, const QString &commaText, int initialIndex, bool showButtons,
+                   const QString &caption, TColor colour, QString &text, const QString &markers = QString());
+
+// What a finished list window gives its caller (see ChooseFromList).
+int ApplyListChoice(const TListBoxForm &form, QStringList &items, QString &text, const QString &markers);
