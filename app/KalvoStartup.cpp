@@ -3,6 +3,7 @@
 #include "app/Kalvo_Main.h"
 #include "core/Zeb_BaseForm.h"
 #include "core/Zeb_Config.h"
+#include "core/Zeb_DLLController.h"
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_ExitForm.h"
 #include "core/Zeb_Log.h"
@@ -119,6 +120,8 @@ void KalvoStartup::createModules()
     // module, e-mail, web shop, station messaging, backup, and last the main
     // window. Each module adds its step here when it exists. The program runs
     // until the main window closes.
+    startupStatus(QStringLiteral("Loading Plugins ..."));
+    plugins_ = std::make_unique<tDLLController>(PluginDirectory());
     modules_.push_back(std::make_unique<TZeb_UDP_DataModul>());
     startupStatus(QStringLiteral("MainForm..."));
     auto mainWindow = std::make_unique<TKalvo_Main>();
@@ -150,6 +153,7 @@ void KalvoStartup::closeServices()
     while (!modules_.empty())
         modules_.pop_back();
     mainWindow_ = nullptr;
+    plugins_.reset();
     delete Zeb_ExitForm();
     delete Zeb_StartupForm();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

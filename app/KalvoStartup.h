@@ -7,6 +7,7 @@
 #include <vector>
 
 class TKalvo_Main;
+class tDLLController;
 class TMessageController;
 
 // The command lines of the EXEC= arguments, in order.
@@ -41,6 +42,7 @@ private:
     QStringList arguments_;
     bool firstInstance_ = true;
     std::unique_ptr<TMessageController> bus_;
+    std::unique_ptr<tDLLController> plugins_;
     std::vector<std::unique_ptr<QObject>> modules_;
     TKalvo_Main *mainWindow_ = nullptr;
 };
