@@ -29,7 +29,7 @@ protected:
     {
         ASSERT_TRUE(work_.isValid());
         ASSERT_TRUE(temp_.isValid());
-        ASSERT_TRUE(QFile::exists(program())) << program().toStdString();
+        ASSERT_TRUE(QFile::exists(KalvorixProgram())) << KalvorixProgram().toStdString();
     }
 
     void TearDown() override
@@ -42,27 +42,10 @@ protected:
         }
     }
 
-    // The build folder from the test environment, else the one this test program lives in.
-    static QString program()
-    {
-        const QString build =
-            BuildDir().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : BuildDir();
-        return QDir(build).filePath(QStringLiteral("bin/Kalvorix"));
-    }
-
     // Starts the program in the work directory; the process lives until the test ends.
     QProcess *start(const QStringList &arguments)
     {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TMPDIR"), temp_.path());
-        environment.remove(QStringLiteral("STATION"));
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(temp_.path());
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        UseLoopbackStationNetwork(work_.path());
-        process->start(program(), QStringList{QStringLiteral("WORKPATH=") + work_.path()} + arguments);
+        auto process = StartKalvorix(work_.path(), temp_.path(), arguments);
         EXPECT_TRUE(process->waitForStarted(kRunLimit));
         running_.push_back(std::move(process));
         return running_.back().get();

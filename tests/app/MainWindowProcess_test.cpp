@@ -13,35 +13,20 @@ namespace {
 
 constexpr int kRunLimit = 60000;
 
-QString program()
-{
-    const QString build =
-        BuildDir().isEmpty() ? QCoreApplication::applicationDirPath() + QStringLiteral("/..") : BuildDir();
-    return QDir(build).filePath(QStringLiteral("bin/Kalvorix"));
-}
-
 class MainWindowProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(work_.isValid());
         ASSERT_TRUE(temp_.isValid());
-        ASSERT_TRUE(QFile::exists(program())) << program().toStdString();
+        ASSERT_TRUE(QFile::exists(KalvorixProgram())) << KalvorixProgram().toStdString();
     }
 
     // Runs the program until it ends; its exit status, or -1 when it did not end in time.
     int run(const QStringList &arguments)
     {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TMPDIR"), temp_.path());
-        environment.remove(QStringLiteral("STATION"));
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(temp_.path());
-        process.setProcessChannelMode(QProcess::MergedChannels);
-        UseLoopbackStationNetwork(work_.path());
-        process.start(program(), QStringList{QStringLiteral("WORKPATH=") + work_.path()} + arguments);
+        const std::unique_ptr<QProcess> started = StartKalvorix(work_.path(), temp_.path(), arguments);
+        QProcess &process = *started;
         if (!process.waitForFinished(kRunLimit)) {
             process.kill();
             process.waitForFinished(10000);

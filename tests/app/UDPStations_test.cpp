@@ -20,15 +20,6 @@
 
 namespace {
 
-// The build tree: from the test environment, else the folder above the one of
-// this test program (test programs are built into <build>/tests).
-QString buildTree()
-{
-    const QString fromEnvironment = BuildDir();
-    return fromEnvironment.isEmpty() ? QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/.."))
-                                     : fromEnvironment;
-}
-
 constexpr int kRunLimit = 60000;
 
 bool PollUntil(const std::function<bool()> &done, int milliseconds = kRunLimit)
@@ -52,7 +43,7 @@ protected:
     {
         ASSERT_TRUE(work_.isValid());
         ASSERT_TRUE(temp_.isValid());
-        ASSERT_TRUE(QFile::exists(program())) << program().toStdString();
+        ASSERT_TRUE(QFile::exists(KalvorixProgram())) << KalvorixProgram().toStdString();
         writeConfiguration(QStringLiteral("Kalvorix.INI"), QStringLiteral("Teeladen-Stationsnetz"));
         writeConfiguration(QStringLiteral("Fremd.INI"), QStringLiteral("geraten"));
     }
@@ -81,8 +72,6 @@ protected:
         ASSERT_TRUE(main.UpdateFile()) << main.ErrorText().toStdString();
     }
 
-    static QString program() { return buildTree() + QStringLiteral("/bin/Kalvorix"); }
-
     QString log(int station) const
     {
         return ReadUtf8(work_.filePath(QStringLiteral("Debug/Kalvorix_%1.LOG").arg(station)));
@@ -90,15 +79,7 @@ protected:
 
     QProcess *start(const QStringList &arguments)
     {
-        auto process = std::make_unique<QProcess>();
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        environment.insert(QStringLiteral("TMPDIR"), temp_.path());
-        environment.remove(QStringLiteral("STATION"));
-        process->setProcessEnvironment(environment);
-        process->setWorkingDirectory(temp_.path());
-        process->setProcessChannelMode(QProcess::MergedChannels);
-        process->start(program(), QStringList{QStringLiteral("WORKPATH=") + work_.path()} + arguments);
+        auto process = StartKalvorix(work_.path(), temp_.path(), arguments);
         running_.push_back(std::move(process));
         return running_.back().get();
     }

@@ -80,3 +80,23 @@ void UseLoopbackStationNetwork(const QString &workDir)
     main.WriteString(QStringLiteral("UDPRemote"), QStringLiteral("BindAddress"), QStringLiteral("127.0.0.1"));
     EXPECT_TRUE(main.UpdateFile()) << workDir.toStdString();
 }
+
+QString KalvorixProgram()
+{
+    return BuildDir() + QStringLiteral("/bin/Kalvorix");
+}
+
+std::unique_ptr<QProcess> StartKalvorix(const QString &workDir, const QString &tempDir, const QStringList &arguments)
+{
+    UseLoopbackStationNetwork(workDir);
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("TMPDIR"), tempDir);
+    environment.remove(QStringLiteral("STATION"));
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(tempDir);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(KalvorixProgram(), QStringList{QStringLiteral("WORKPATH=") + workDir} + arguments);
+    return process;
+}

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDir>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <memory>
 
 // A fresh temporary work directory made current for the lifetime of the
 // object; the previous current directory comes back afterwards. The process
@@ -15,7 +17,7 @@ public:
     ScopedWorkDir(const ScopedWorkDir &) = delete;
     ScopedWorkDir &operator=(const ScopedWorkDir &) = delete;
 
-    QString path() const;                       // without trailing "/"
+    QString path() const;                        // without trailing "/"
     QString filePath(const QString &name) const; // path + "/" + name
 
 private:
@@ -33,6 +35,14 @@ void WriteUtf8(const QString &path, const QString &text);
 // addresses only (written into its Kalvorix.INI, keeping what is there), so
 // that tests that start the program never send beyond 127.0.0.0/8.
 void UseLoopbackStationNetwork(const QString &workDir);
+
+// The program of this build tree.
+QString KalvorixProgram();
+
+// Starts the program offscreen with WORKPATH=workDir, `tempDir` as its
+// temporary folder, no STATION from the environment and the station network
+// on loopback; the arguments follow.
+std::unique_ptr<QProcess> StartKalvorix(const QString &workDir, const QString &tempDir, const QStringList &arguments);
 
 // The folder of the source tree, the build tree (from the test environment).
 QString SourceDir();
