@@ -20,12 +20,6 @@
 
 namespace {
 
-bool anyWindowVisible()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](QWidget *window) { return window->isVisible(); });
-}
-
 void startupStatus(const QString &text)
 {
     SendCommand(QStringLiteral("STARTUP"), QStringLiteral("STATUS"), text);
@@ -105,11 +99,8 @@ int KalvoStartup::mainBlock()
     createModules();
     postExecCommands();
 
-    if (!hasWork())
-        return 0;
+    // The message loop runs until the main window closes.
     QApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(bus_.get(), &TMessageController::QueueDrained, bus_.get(), [this] { quitWhenIdle(); });
-    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, bus_.get(), [this] { quitWhenIdle(); });
     return QCoreApplication::exec();
 }
 
@@ -135,17 +126,6 @@ void KalvoStartup::postExecCommands()
 {
     for (const QString &line : ExecCommands(Identity().arguments))
         PostLine(line, true);
-}
-
-bool KalvoStartup::hasWork() const
-{
-    return (bus_ && bus_->QueuedCount() > 0) || anyWindowVisible();
-}
-
-void KalvoStartup::quitWhenIdle()
-{
-    if (!hasWork())
-        QCoreApplication::quit();
 }
 
 void KalvoStartup::closeServices()

@@ -35,8 +35,6 @@ private:
     int mainBlock();
     void createModules();
     void postExecCommands();
-    bool hasWork() const;
-    void quitWhenIdle();
     void closeServices();
 
     QStringList arguments_;
