@@ -5,13 +5,12 @@
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QVBoxLayout>
 
 TDatePickForm::TDatePickForm(QWidget *control, const QString &caption, const QDate &startDate)
-    : TBaseForm(control ? control->window() : MainWindowForm(), Qt::Tool)
+    : TPopupForm(control ? control->window() : MainWindowForm(), Qt::Tool)
 {
     setObjectName(QStringLiteral("DatePickForm"));
     SetFormSavePosition(false);
@@ -44,33 +43,20 @@ QDate TDatePickForm::SelectedDate() const
 
 void TDatePickForm::Accept()
 {
-    if (finished_)
+    if (Finished())
         return;
     accepted_ = true;
-    finished_ = true;
-    close();
-    emit Done();
+    Finish();
 }
 
 void TDatePickForm::Cancel()
 {
-    if (finished_)
-        return;
-    finished_ = true;
-    close();
-    emit Done();
+    Finish();
 }
 
 bool TDatePickForm::ExecModal()
 {
-    QEventLoop loop;
-    connect(this, &TDatePickForm::Done, &loop, &QEventLoop::quit);
-    show();
-    raise();
-    activateWindow();
-    Calendar->setFocus();
-    if (!finished_)
-        loop.exec();
+    RunModal(Calendar);
     return accepted_;
 }
 
@@ -89,16 +75,7 @@ bool TDatePickForm::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
-    return TBaseForm::eventFilter(watched, event);
-}
-
-void TDatePickForm::closeEvent(QCloseEvent *event)
-{
-    TBaseForm::closeEvent(event);
-    if (!finished_) {
-        finished_ = true;
-        emit Done();
-    }
+    return TPopupForm::eventFilter(watched, event);
 }
 
 bool PickDate(QWidget *control, QDate &date, const QString &caption, const QDate &startDate)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Zeb_BaseForm.h"
+#include "core/Zeb_PopupForm.h"
 
 #include <QDate>
 
@@ -9,7 +9,7 @@ class QCalendarWidget;
 // The date picker "Datum auswählen": a calendar opened at the lower left
 // corner of a control. Enter or a double click accepts, Escape cancels, the
 // arrow keys move by a day (left/right) or a week (up/down).
-class TDatePickForm : public TBaseForm {
+class TDatePickForm : public TPopupForm {
     Q_OBJECT
 public:
     TDatePickForm(QWidget *control, const QString &caption, const QDate &startDate);
@@ -18,23 +18,17 @@ public:
 
     QDate SelectedDate() const;
     bool Accepted() const { return accepted_; }
-    bool Finished() const { return finished_; }
     void Accept();
     void Cancel();
 
     // Shows the window modally; true when a date was accepted.
     bool ExecModal();
 
-signals:
-    void Done();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     bool accepted_ = false;
-    bool finished_ = false;
 };
 
 // Lets the user pick a date; `date` receives it when accepted. The calendar

@@ -11,7 +11,6 @@
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -162,7 +161,7 @@ QStringList PushHistory(const QStringList &history, const QString &entry, int li
 
 TInputDialog::TInputDialog(QWidget *owner, TInputType type, const QString &message, const QString &text,
                            const QString &historyKey)
-    : TBaseForm(owner ? owner->window() : MainWindowForm(), Qt::Dialog), type_(type), historyKey_(historyKey)
+    : TPopupForm(owner ? owner->window() : MainWindowForm(), Qt::Dialog), type_(type), historyKey_(historyKey)
 {
     setObjectName(QStringLiteral("InputDialog"));
     SetCenteredByDefault(true);
@@ -221,7 +220,7 @@ QString TInputDialog::Text() const
 
 bool TInputDialog::Accept()
 {
-    if (finished_)
+    if (Finished())
         return true;
     const QString text = Edit->text().trimmed();
     if (type_ == TInputType::Date && !text.isEmpty() && DateFromText(text) < 0) {
@@ -244,12 +243,10 @@ void TInputDialog::Cancel()
 
 void TInputDialog::finish(QMessageBox::StandardButton result)
 {
-    if (finished_)
+    if (Finished())
         return;
     result_ = result;
-    finished_ = true;
-    close();
-    emit Done();
+    Finish();
 }
 
 void TInputDialog::OpenHistory()
@@ -272,14 +269,7 @@ void TInputDialog::OpenCalendar()
 
 QMessageBox::StandardButton TInputDialog::ExecModal()
 {
-    QEventLoop loop;
-    connect(this, &TInputDialog::Done, &loop, &QEventLoop::quit);
-    show();
-    raise();
-    activateWindow();
-    Edit->setFocus();
-    if (!finished_)
-        loop.exec();
+    RunModal(Edit);
     return result_;
 }
 
@@ -310,7 +300,7 @@ bool TInputDialog::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
-    return TBaseForm::eventFilter(watched, event);
+    return TPopupForm::eventFilter(watched, event);
 }
 
 void TInputDialog::keyPressEvent(QKeyEvent *event)
@@ -319,17 +309,7 @@ void TInputDialog::keyPressEvent(QKeyEvent *event)
         Cancel();
         return;
     }
-    TBaseForm::keyPressEvent(event);
-}
-
-void TInputDialog::closeEvent(QCloseEvent *event)
-{
-    TBaseForm::closeEvent(event);
-    if (!finished_) {
-        finished_ = true;
-        result_ = QMessageBox::Cancel;
-        emit Done();
-    }
+    TPopupForm::keyPressEvent(event);
 }
 
 QMessageBox::StandardButton AskInput(QWidget *owner, QString &text, TInputType type, int messageNumber,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Zeb_BaseForm.h"
+#include "core/Zeb_PopupForm.h"
 
 #include <QMessageBox>
 #include <QStringList>
@@ -39,7 +39,7 @@ QStringList PushHistory(const QStringList &history, const QString &entry, int li
 
 // The input window: one edit field of a data type with its label, history
 // and for dates a calendar button.
-class TInputDialog : public TBaseForm {
+class TInputDialog : public TPopupForm {
     Q_OBJECT
 public:
     TInputDialog(QWidget *owner, TInputType type, const QString &message, const QString &text,
@@ -54,7 +54,6 @@ public:
     QString Text() const;
     QStringList History() const { return history_; }
     QMessageBox::StandardButton Result() const { return result_; }
-    bool Finished() const { return finished_; }
 
     // OK: a date that is not valid is refused with warning 2202; otherwise
     // the history is stored and the window closes. Returns whether accepted.
@@ -65,13 +64,10 @@ public:
 
     QMessageBox::StandardButton ExecModal();
 
-signals:
-    void Done();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void ClosedUnfinished() override { result_ = QMessageBox::Cancel; }
 
 private:
     void finish(QMessageBox::StandardButton result);
@@ -80,7 +76,6 @@ private:
     QString historyKey_;
     QStringList history_;
     QMessageBox::StandardButton result_ = QMessageBox::Cancel;
-    bool finished_ = false;
 };
 
 // Asks for one value. `message` (or message `messageNumber` filled with it)

@@ -7,7 +7,6 @@
 
 #include <QCloseEvent>
 #include <QDialogButtonBox>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -17,8 +16,8 @@
 
 TListBoxForm::TListBoxForm(QWidget *ownerControl, const QStringList &items, int initialIndex, bool showButtons,
                            const QString &caption, TColor colour)
-    : TBaseForm(ownerControl ? ownerControl->window() : MainWindowForm(),
-                ownerControl ? Qt::Tool | Qt::FramelessWindowHint : Qt::Tool)
+    : TPopupForm(ownerControl ? ownerControl->window() : MainWindowForm(),
+                 ownerControl ? Qt::Tool | Qt::FramelessWindowHint : Qt::Tool)
 {
     setObjectName(QStringLiteral("ListBoxForm"));
     SetFormSavePosition(false);
@@ -105,22 +104,18 @@ QStringList TListBoxForm::Items() const
 
 void TListBoxForm::Choose(int row)
 {
-    if (finished_ || row < 0 || row >= ListBox->count())
+    if (Finished() || row < 0 || row >= ListBox->count())
         return;
     chosen_ = row;
-    finished_ = true;
-    close();
-    emit Done();
+    Finish();
 }
 
 void TListBoxForm::Abort()
 {
-    if (finished_)
+    if (Finished())
         return;
     chosen_ = -1;
-    finished_ = true;
-    close();
-    emit Done();
+    Finish();
 }
 
 void TListBoxForm::DeleteSelected()
@@ -132,14 +127,7 @@ void TListBoxForm::DeleteSelected()
 
 int TListBoxForm::ExecModal()
 {
-    QEventLoop loop;
-    connect(this, &TListBoxForm::Done, &loop, &QEventLoop::quit);
-    show();
-    raise();
-    activateWindow();
-    ListBox->setFocus();
-    if (!finished_)
-        loop.exec();
+    RunModal(ListBox);
     return chosen_;
 }
 
@@ -161,17 +149,7 @@ bool TListBoxForm::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
-    return TBaseForm::eventFilter(watched, event);
-}
-
-void TListBoxForm::closeEvent(QCloseEvent *event)
-{
-    TBaseForm::closeEvent(event);
-    if (!finished_) {
-        finished_ = true;
-        chosen_ = -1;
-        emit Done();
-    }
+    return TPopupForm::eventFilter(watched, event);
 }
 
 int ApplyListChoice(const TListBoxForm &form, QStringList &items, QString &text, const QString &markers)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Zeb_BaseForm.h"
 #include "core/Zeb_Colours.h"
+#include "core/Zeb_PopupForm.h"
 
 #include <QStringList>
 
@@ -12,7 +12,7 @@ class QListWidget;
 // mouse click chooses, Escape aborts, Delete removes the selected item.
 // Opened under an owner control (borderless, placed by ListWindowRect) or,
 // without one, as a small tool window centred on the main window.
-class TListBoxForm : public TBaseForm {
+class TListBoxForm : public TPopupForm {
     Q_OBJECT
 public:
     TListBoxForm(QWidget *ownerControl, const QStringList &items, int initialIndex, bool showButtons,
@@ -25,7 +25,6 @@ public:
     QStringList Items() const;
     // The chosen row, or -1 while nothing is chosen or after an abort.
     int ChosenIndex() const { return chosen_; }
-    bool Finished() const { return finished_; }
 
     void Choose(int row);
     void Abort();
@@ -34,19 +33,15 @@ public:
     // Shows the window modally and returns the chosen row (or -1).
     int ExecModal();
 
-signals:
-    void Done();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void ClosedUnfinished() override { chosen_ = -1; }
 
 private:
     void placeUnder(QWidget *ownerControl);
     void placeCentred(const QString &caption);
 
     int chosen_ = -1;
-    bool finished_ = false;
 };
 
 // Lets the user choose one of `items`; -1 for an empty list (nothing shown),

@@ -394,8 +394,6 @@ void TMessageController::ProcessQueue()
         // The entries left stay queued until the next post arms the timer.
     }
     processingQueue_ = false;
-    if (QueuedCount() == 0)
-        emit QueueDrained();
 }
 
 int TMessageController::QueuedCount() const

@@ -96,10 +96,6 @@ public:
     int InstanceNumber() const { return instanceNumber_; }
     QTimer *Timer() const { return timer_; }
 
-signals:
-    // Emitted on the main thread after a queue run has left the queue empty.
-    void QueueDrained();
-
 private:
     struct Entry {
         QString name;

@@ -99,34 +99,11 @@ bool DbCachedDataSet::prior()
 
 bool DbCachedDataSet::locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive, bool partial)
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Cached data set is not open"));
-    if (fields.size() != values.size())
-        return fail(DBERR_BAD_VALUE, QStringLiteral("Locate needs one value per field"));
-    QList<int> indexes;
-    for (const QString &name : fields) {
-        const DbField *field = findField(name);
-        if (!field)
-            return fail(DBERR_FIELD_NOT_FOUND, QStringLiteral("Field %1 not found").arg(name));
-        indexes << field->index();
-    }
-    const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    const std::optional<QList<int>> indexes = locateFields(fields, values);
+    if (!indexes)
+        return false;
     for (int row = 0; row < rows_.size(); ++row) {
-        bool all = true;
-        for (int i = 0; all && i < indexes.size(); ++i) {
-            const DbFieldDef def = fieldDefs()[indexes[i]];
-            const QVariant have = rows_[row][indexes[i]];
-            EDatabaseError error;
-            const QVariant wanted = NormalizeFieldValue(def, values[i], &error);
-            if (IsTextFieldType(def.type)) {
-                const QString a = have.toString();
-                const QString b = wanted.toString();
-                all = partial ? a.startsWith(b, cs) : a.compare(b, cs) == 0;
-            } else {
-                all = !error && have == wanted;
-            }
-        }
-        if (all)
+        if (rowMatches(rows_[row], *indexes, values, caseInsensitive, partial))
             return moveTo(row);
     }
     return false;

@@ -210,3 +210,48 @@ bool DbField::setValue(const QVariant &value)
 {
     return owner_->setFieldValue(index_, value);
 }
+
+std::optional<QList<int>> DbDataSet::locateFields(const QStringList &fields, const QVariantList &values)
+{
+    if (!isOpen()) {
+        fail(DBERR_NOT_OPEN, QStringLiteral("Data set %1 is not open").arg(objectName()));
+        return std::nullopt;
+    }
+    if (fields.size() != values.size()) {
+        fail(DBERR_BAD_VALUE, QStringLiteral("Locate needs one value per field"));
+        return std::nullopt;
+    }
+    QList<int> indexes;
+    for (const QString &name : fields) {
+        const DbField *field = findField(name);
+        if (!field) {
+            fail(DBERR_FIELD_NOT_FOUND, QStringLiteral("Field %1 not found").arg(name));
+            return std::nullopt;
+        }
+        indexes << field->index();
+    }
+    return indexes;
+}
+
+bool DbDataSet::rowMatches(const QVariantList &row, const QList<int> &fields, const QVariantList &values,
+                           bool caseInsensitive, bool partial) const
+{
+    for (int i = 0; i < fields.size(); ++i) {
+        const DbFieldDef def = fieldDefs()[fields[i]];
+        EDatabaseError error;
+        const QVariant wanted = NormalizeFieldValue(def, values[i], &error);
+        if (error)
+            return false;
+        const QVariant have = row[fields[i]];
+        if (IsTextFieldType(def.type)) {
+            const QString a = have.toString();
+            const QString b = wanted.toString();
+            const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+            if (partial ? !a.startsWith(b, cs) : a.compare(b, cs) != 0)
+                return false;
+        } else if (have != wanted) {
+            return false;
+        }
+    }
+    return true;
+}

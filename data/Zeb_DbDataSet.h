@@ -9,6 +9,7 @@
 #include <QVariantList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DbDatabase;
@@ -94,6 +95,13 @@ protected:
     bool runBefore(const std::function<bool(DbDataSet &)> &hook, const char *what);
     void runAfter(const std::function<void(DbDataSet &)> &hook);
     virtual bool setFieldValue(int index, const QVariant &value);
+    // The field indexes a locate compares, or nothing (with the error set)
+    // when the data set is closed, a value is missing or a field is unknown.
+    std::optional<QList<int>> locateFields(const QStringList &fields, const QVariantList &values);
+    // True when the row holds the values in those fields; text compares by
+    // the case rule, and with `partial` by its beginning.
+    bool rowMatches(const QVariantList &row, const QList<int> &fields, const QVariantList &values, bool caseInsensitive,
+                    bool partial) const;
 
     QVariantList buffer_;
     QVariantList oldBuffer_;

@@ -322,42 +322,11 @@ qint64 DbQuery::recordCount()
     return countCache_;
 }
 
-bool DbQuery::matches(const QVariantList &row, const QList<int> &fields, const QVariantList &values,
-                      bool caseInsensitive, bool partial) const
-{
-    for (int i = 0; i < fields.size(); ++i) {
-        const DbFieldDef def = fieldDefs()[fields[i]];
-        EDatabaseError error;
-        const QVariant wanted = NormalizeFieldValue(def, values[i], &error);
-        if (error)
-            return false;
-        const QVariant have = row[fields[i]];
-        if (IsTextFieldType(def.type)) {
-            const QString a = have.toString();
-            const QString b = wanted.toString();
-            const Qt::CaseSensitivity cs = caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-            if (partial ? !a.startsWith(b, cs) : a.compare(b, cs) != 0)
-                return false;
-        } else if (have != wanted) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool DbQuery::locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive, bool partial)
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Query is not open"));
-    if (fields.size() != values.size())
-        return fail(DBERR_BAD_VALUE, QStringLiteral("Locate needs one value per field"));
-    QList<int> indexes;
-    for (const QString &name : fields) {
-        const DbField *field = findField(name);
-        if (!field)
-            return fail(DBERR_FIELD_NOT_FOUND, QStringLiteral("Field %1 not found").arg(name));
-        indexes << field->index();
-    }
+    const std::optional<QList<int>> indexes = locateFields(fields, values);
+    if (!indexes)
+        return false;
     // Walks the result window by window from the top; bounded by its size.
     // Not found: the current record stays.
     const QList<QVariantList> keepWindow = window_;
@@ -368,7 +337,7 @@ bool DbQuery::locate(const QStringList &fields, const QVariantList &values, bool
         if (!fetchWindow(offset))
             return false;
         for (int i = 0; i < window_.size(); ++i) {
-            if (matches(window_[i], indexes, values, caseInsensitive, partial)) {
+            if (rowMatches(window_[i], *indexes, values, caseInsensitive, partial)) {
                 position_ = i;
                 setCurrent(window_[i]);
                 setPositionFlags(false, false, false);

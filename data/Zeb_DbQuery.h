@@ -50,8 +50,6 @@ public:
 private:
     bool fetchWindow(qint64 offset);
     bool describe(const QSqlRecord &record);
-    bool matches(const QVariantList &row, const QList<int> &fields, const QVariantList &values, bool caseInsensitive,
-                 bool partial) const;
 
     QStringList lines_;
     QVariantList params_;

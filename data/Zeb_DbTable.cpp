@@ -452,7 +452,31 @@ bool DbTable::repositionAt(const QVariantList &key)
         return false;
     if (rows->isEmpty())
         return last();
-    showWindow(*rows, 0);
+    showFetched(*rows, 0, false, false);
+    return true;
+}
+
+bool DbTable::prepareMove()
+{
+    if (!isOpen())
+        return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
+    if (isEditing() && !post())
+        return false;
+    clearError();
+    return true;
+}
+
+void DbTable::showFetched(const QList<Row> &rows, int position, bool bof, bool eof)
+{
+    showWindow(rows, position);
+    setPositionFlags(bof, eof, rows.isEmpty());
+    notifyScrolled();
+}
+
+bool DbTable::stepInWindow(int delta)
+{
+    position_ += delta;
+    setCurrent(window_[position_].values);
     setPositionFlags(false, false, false);
     notifyScrolled();
     return true;
@@ -460,54 +484,37 @@ bool DbTable::repositionAt(const QVariantList &key)
 
 bool DbTable::first()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
-    if (isEditing() && !post())
+    if (!prepareMove())
         return false;
-    clearError();
     const std::optional<QList<Row>> rows = fetch(SqlCondition(), false, windowSize_);
     if (!rows)
         return false;
-    showWindow(*rows, 0);
-    setPositionFlags(true, rows->isEmpty(), rows->isEmpty());
-    notifyScrolled();
+    showFetched(*rows, 0, true, rows->isEmpty());
     return !rows->isEmpty();
 }
 
 bool DbTable::last()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
-    if (isEditing() && !post())
+    if (!prepareMove())
         return false;
-    clearError();
     std::optional<QList<Row>> rows = fetch(SqlCondition(), true, windowSize_);
     if (!rows)
         return false;
     std::reverse(rows->begin(), rows->end());
-    showWindow(*rows, int(rows->size()) - 1);
-    setPositionFlags(rows->isEmpty(), true, rows->isEmpty());
-    notifyScrolled();
+    showFetched(*rows, int(rows->size()) - 1, rows->isEmpty(), true);
     return !rows->isEmpty();
 }
 
 bool DbTable::next()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
-    if (isEditing() && !post())
+    if (!prepareMove())
         return false;
-    clearError();
     if (position_ < 0) {
         setPositionFlags(bof(), true, isEmpty());
         return false;
     }
     if (position_ + 1 < window_.size()) {
-        ++position_;
-        setCurrent(window_[position_].values);
-        setPositionFlags(false, false, false);
-        notifyScrolled();
-        return true;
+        return stepInWindow(1);
     }
     const std::optional<QList<Row>> rows = fetchAfter(keyOf(window_[position_]), false, windowSize_);
     if (!rows)
@@ -516,29 +523,20 @@ bool DbTable::next()
         setPositionFlags(false, true, false);
         return false;
     }
-    showWindow(*rows, 0);
-    setPositionFlags(false, false, false);
-    notifyScrolled();
+    showFetched(*rows, 0, false, false);
     return true;
 }
 
 bool DbTable::prior()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
-    if (isEditing() && !post())
+    if (!prepareMove())
         return false;
-    clearError();
     if (position_ < 0) {
         setPositionFlags(true, eof(), isEmpty());
         return false;
     }
     if (position_ > 0) {
-        --position_;
-        setCurrent(window_[position_].values);
-        setPositionFlags(false, false, false);
-        notifyScrolled();
-        return true;
+        return stepInWindow(-1);
     }
     std::optional<QList<Row>> rows = fetchBefore(keyOf(window_[position_]), windowSize_);
     if (!rows)
@@ -548,9 +546,7 @@ bool DbTable::prior()
         return false;
     }
     std::reverse(rows->begin(), rows->end());
-    showWindow(*rows, int(rows->size()) - 1);
-    setPositionFlags(false, false, false);
-    notifyScrolled();
+    showFetched(*rows, int(rows->size()) - 1, false, false);
     return true;
 }
 
@@ -616,11 +612,8 @@ bool DbTable::buildLocateCondition(const QStringList &fields, const QVariantList
 
 bool DbTable::locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive, bool partial)
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
-    if (isEditing() && !post())
+    if (!prepareMove())
         return false;
-    clearError();
     SqlCondition condition;
     if (!buildLocateCondition(fields, values, caseInsensitive, partial, &condition))
         return false;
@@ -636,11 +629,8 @@ bool DbTable::locate(const QStringList &fields, const QVariantList &values, bool
 
 bool DbTable::findKey(const QVariantList &values)
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
-    if (isEditing() && !post())
+    if (!prepareMove())
         return false;
-    clearError();
     if (values.isEmpty() || values.size() > indexColumnCount_)
         return fail(DBERR_BAD_VALUE, QStringLiteral("Key search needs 1 to %1 values").arg(indexColumnCount_));
     QVariantList key;
@@ -660,9 +650,7 @@ bool DbTable::findKey(const QVariantList &values)
     const std::optional<QList<Row>> rows = fetch(KeyEquality(columns, key), false, 1);
     if (!rows || rows->isEmpty())
         return false;
-    showWindow(*rows, 0);
-    setPositionFlags(false, false, false);
-    notifyScrolled();
+    showFetched(*rows, 0, false, false);
     return true;
 }
 
@@ -743,11 +731,8 @@ bool DbTable::edit()
 
 bool DbTable::insert()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
-    if (isEditing() && !post())
+    if (!prepareMove())
         return false;
-    clearError();
     if (!runBefore(events.beforeInsert, "Insert"))
         return false;
     oldBuffer_ = buffer_;

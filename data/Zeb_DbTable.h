@@ -111,6 +111,13 @@ private:
     QVariantList keyOf(const Row &row) const;
     std::optional<Row> readRow(const QSqlQuery &query) const;
     bool showWindow(const QList<Row> &rows, int position);
+    // Open check, pending edit posted, error cleared: how every move, search
+    // and insert starts.
+    bool prepareMove();
+    // A freshly fetched window shown with `position` current.
+    void showFetched(const QList<Row> &rows, int position, bool bof, bool eof);
+    // Moves inside the window already read.
+    bool stepInWindow(int delta);
     bool repositionAt(const QVariantList &key);
     SqlCondition identityCondition(const QVariantList &values, const QVariant &rowId) const;
     QString keyTextOf(const QVariantList &values, const QVariant &rowId) const;
