@@ -12,6 +12,7 @@
 #include "reports/ReportPage.h"
 #include "reports/ReportPreviewControl.h"
 #include "reports/ReportText.h"
+#include "reports/ReportUnits.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -81,6 +82,25 @@ ReportDesignerWindow::ReportDesignerWindow(Report &report, const ReportDesignerO
     });
     connect(panel, &ReportDesignerProperties::editTextRequested, this, &ReportDesignerWindow::editText);
     connect(panel, &ReportDesignerProperties::editScriptRequested, this, &ReportDesignerWindow::editBandScript);
+    auto *selectionLabel = new QLabel(status);
+    status->addPermanentWidget(selectionLabel);
+    auto showSelection = [this, selectionLabel] {
+        const QList<ReportObject *> objects = doc->selectedObjects();
+        if (objects.size() != 1) {
+            selectionLabel->setText(objects.size() > 1
+                                        ? designerText(options.resources, "ObjectsSelected").arg(objects.size())
+                                        : doc->selectedBandName());
+            return;
+        }
+        const QLocale german(QLocale::German);
+        const QRectF bounds = objects.first()->bounds();
+        auto mm = [&german](double px) { return german.toString(ReportUnits::pxToMm(px), 'f', 1); };
+        selectionLabel->setText(QStringLiteral("%1   %2 / %3 mm   %4 × %5 mm")
+                                    .arg(objects.first()->name, mm(bounds.left()), mm(bounds.top()), mm(bounds.width()),
+                                         mm(bounds.height())));
+    };
+    connect(doc, &ReportDesignerDocument::selectionChanged, this, showSelection);
+    connect(doc, &ReportDesignerDocument::changed, this, showSelection);
     connect(doc, &ReportDesignerDocument::modifiedChanged, this, &ReportDesignerWindow::updateTitle);
     updateTitle();
     page->setFocus();
@@ -326,6 +346,22 @@ void ReportDesignerWindow::buildActions()
     updateEnabled();
 }
 
+void ReportDesignerWindow::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (zoomFitted)
+        return;
+    zoomFitted = true;
+    // The paper fits the width of the view when it opens, within 50–150 %.
+    const ReportPage *current = doc->currentPage();
+    if (!current)
+        return;
+    const double room = scroller->viewport()->width() -
+                        (page->sizeHint().width() - page->zoom() * ReportUnits::mmToPx(current->paperWidth()));
+    const double fitted = room / ReportUnits::mmToPx(current->paperWidth());
+    page->setZoom(std::clamp(std::floor(fitted * 20) / 20, 0.5, 1.5));
+}
+
 void ReportDesignerWindow::updateTitle()
 {
     const QString name = report.fileName().isEmpty() ? designerText(options.resources, "Untitled")
@@ -359,7 +395,7 @@ void ReportDesignerWindow::showPreview()
     previewErrors->setText(designerText(options.resources, "PreviewErrors") + QStringLiteral("\n") +
                            problems.mid(0, 8).join(QLatin1Char('\n')));
     preview->setPreparedReport(&report.preparedPages());
-    preview->setZoomMode(PreviewOptions::ZoomMode::PageWidth);
+    preview->setZoomMode(PreviewOptions::ZoomMode::WholePage);
     preview->firstPage();
 }
 

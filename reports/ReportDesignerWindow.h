@@ -51,6 +51,9 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildActions();
     QWidget *buildDesignArea();
@@ -82,4 +85,5 @@ private:
     QAction *deleteButton = nullptr;
     QList<QAction *> multiSelectionActions;
     bool savedOnce = false;
+    bool zoomFitted = false;
 };

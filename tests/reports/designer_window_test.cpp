@@ -110,6 +110,51 @@ TEST_F(DesignerWindow, MouseDragMovesOnTheGridAsOneStep)
     EXPECT_EQ(object("MemoTitle")->bounds(), before);
 }
 
+TEST_F(DesignerWindow, ClicksSelectToggleRubberBandAndInsert)
+{
+    ReportDesignerWindow window(report, {});
+    window.resize(1400, 900);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ReportDesignerCanvas *canvas = window.canvas();
+    ReportDesignerDocument &document = window.document();
+    auto at = [&](const QPointF &pagePx) { return (canvas->pageOrigin() + pagePx * canvas->zoom()).toPoint(); };
+    auto centre = [&](const char *name) { return at(document.objectRect(*object(name)).center()); };
+
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, centre("MemoData"));
+    EXPECT_EQ(document.selectedObjectNames(), QStringList{QStringLiteral("MemoData")});
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, centre("MemoData3"));
+    EXPECT_EQ(document.selectedObjectNames(), (QStringList{QStringLiteral("MemoData"), QStringLiteral("MemoData3")}));
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::ControlModifier, centre("MemoData"));
+    EXPECT_EQ(document.selectedObjectNames(), QStringList{QStringLiteral("MemoData3")});
+
+    // A rubber band over the column headings takes all five.
+    const QRectF headings = document.bandRect(*report.design().findBand(QStringLiteral("ColumnHeader1")));
+    const QPoint from = at(headings.topLeft() + QPointF(-20, 1));
+    const QPoint to = at(headings.bottomRight() + QPointF(2, -2));
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    QMouseEvent move(QEvent::MouseMove, to, canvas->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    EXPECT_EQ(document.selectedObjects().size(), 5);
+    for (ReportObject *selected : document.selectedObjects())
+        EXPECT_EQ(selected->band()->name, QStringLiteral("ColumnHeader1"));
+
+    // Inserting: the next click on a band places a bar code there, on the grid.
+    const QRectF summary = document.bandRect(*report.design().findBand(QStringLiteral("ReportSummary1")));
+    canvas->startInsert(ReportObject::Kind::Barcode);
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier,
+                      at(summary.topLeft() + QPointF(mmToPx(10.3), mmToPx(3.2))));
+    ASSERT_EQ(document.selectedObjects().size(), 1);
+    ReportObject *added = document.selectedObjects().first();
+    EXPECT_EQ(added->kind(), ReportObject::Kind::Barcode);
+    EXPECT_EQ(added->band()->name, QStringLiteral("ReportSummary1"));
+    EXPECT_NEAR(pxToMm(added->left), 10, 0.5);
+    EXPECT_NEAR(pxToMm(added->top), std::round(pxToMm(added->top)), 1e-9);
+    window.document().undoStack()->undo();
+    EXPECT_EQ(writeReportXml(report.design()), original);
+}
+
 TEST_F(DesignerWindow, PlainSaveAndSaveAsCallTheSaveEventWithTheNewNameFlag)
 {
     QList<bool> calls;
