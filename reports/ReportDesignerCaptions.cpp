@@ -159,7 +159,7 @@ const QHash<QString, QString> &germanCaptions()
         {QStringLiteral("Position"), QStringLiteral("X: %1 mm  Y: %2 mm")},
         {QStringLiteral("Modified"), QStringLiteral("geändert")},
         {QStringLiteral("BandReportTitle"), QStringLiteral("Berichtstitel")},
-        {QStringLiteral("BandReportSummary"), QStringLiteral("Berichtszusammenfassung")},
+        {QStringLiteral("BandReportSummary"), QStringLiteral("Berichtsfuß")},
         {QStringLiteral("BandPageHeader"), QStringLiteral("Seitenkopf")},
         {QStringLiteral("BandPageFooter"), QStringLiteral("Seitenfuß")},
         {QStringLiteral("BandColumnHeader"), QStringLiteral("Spaltenkopf")},

@@ -27,7 +27,11 @@ void setText(PreparedItem &item, const ReportText &text, PreparedReport &out)
     const QStringList lines = value.isEmpty()
                                   ? QStringList()
                                   : TextLayout::breakLines(value, text.font, text.width - 2 * text.gapX, text.wordWrap);
-    item.text = lines.join(QLatin1Char('\n'));
+    // Only the lines that fit are shown (at least one), so that a long
+    // expression does not run over the objects below it.
+    const double lineHeight = TextLayout::lineHeight(text.font) + text.lineSpacing;
+    const int fitting = std::max(1, static_cast<int>((text.height - 2 * text.gapY + text.lineSpacing) / lineHeight));
+    item.text = lines.mid(0, fitting).join(QLatin1Char('\n'));
     item.font = out.fontIndex(text.font);
     item.color = rgbaOf(text.font.color);
     item.hAlign = static_cast<quint8>(text.hAlign);

@@ -330,10 +330,23 @@ void ReportDesignerWindow::buildActions()
     bar->addWidget(gridChoice);
     auto *zoomChoice = new QComboBox(bar);
     for (int percent : {50, 75, 100, 125, 150, 200})
-        zoomChoice->addItem(QStringLiteral("%1 %").arg(percent), percent / 100.0);
-    zoomChoice->setCurrentIndex(zoomChoice->findData(page->zoom()));
+        zoomChoice->addItem(QStringLiteral("%1 %").arg(percent), percent);
     connect(zoomChoice, &QComboBox::activated, this,
-            [this, zoomChoice] { page->setZoom(zoomChoice->currentData().toDouble()); });
+            [this, zoomChoice] { page->setZoom(zoomChoice->currentData().toInt() / 100.0); });
+    // The choice shows the zoom in use, also one fitted to the window.
+    auto showZoom = [this, zoomChoice] {
+        const int percent = qRound(page->zoom() * 100);
+        int index = zoomChoice->findData(percent);
+        if (index < 0) {
+            index = 0;
+            while (index < zoomChoice->count() && zoomChoice->itemData(index).toInt() < percent)
+                ++index;
+            zoomChoice->insertItem(index, QStringLiteral("%1 %").arg(percent), percent);
+        }
+        zoomChoice->setCurrentIndex(index);
+    };
+    connect(page, &ReportDesignerCanvas::viewChanged, this, showZoom);
+    showZoom();
     bar->addWidget(zoomChoice);
 
     auto updateEnabled = [this] {

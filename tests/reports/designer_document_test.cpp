@@ -1,7 +1,9 @@
 #include "designer_sample.h"
 #include "support/ReportTestSupport.h"
 
+#include "reports/ReportBarcode.h"
 #include "reports/ReportDesignerDocument.h"
+#include "reports/ReportDesignerPageImage.h"
 #include "reports/ReportDesignerSnapping.h"
 #include "reports/ReportXml.h"
 
@@ -274,4 +276,54 @@ TEST_F(DesignerDocument, HitTestingFindsTheTopmostObjectAndTheBand)
     const QPointF empty(mmToPx(160), mmToPx(50));
     EXPECT_EQ(document.objectAt(empty), nullptr);
     EXPECT_EQ(document.bandAt(empty), band("PageHeader1"));
+}
+
+TEST_F(DesignerDocument, PageImagePlacesObjectsOnThePaperWithTheirExpressions)
+{
+    ReportPage *page = design.pages().front().get();
+    auto barcode = std::make_unique<ReportBarcode>();
+    barcode->name = QStringLiteral("BarcodeOrder");
+    barcode->text = QStringLiteral("[<Verkauf.\"AuftragNummer\">]");
+    barcode->setBounds(designer_sample::mm(100, 20, 40, 15));
+    band("PageHeader1")->addObject(std::move(barcode));
+    const PreparedReport image = designPageImage(*page);
+    ASSERT_EQ(image.pageCount(), 1);
+    const PreparedPage &sheet = image.pages.first();
+    EXPECT_NEAR(sheet.width, mmToPx(210), 1e-6);
+    EXPECT_NEAR(sheet.height, mmToPx(297), 1e-6);
+    auto itemAt = [&](const QRectF &rect) -> const PreparedItem * {
+        for (const PreparedItem &item : sheet.items) {
+            if (std::abs(item.rect.left() - rect.left()) < 1e-6 && std::abs(item.rect.top() - rect.top()) < 1e-6)
+                return &item;
+        }
+        return nullptr;
+    };
+    // The summary's sum sits at margin + band top + object top.
+    const PreparedItem *sum =
+        itemAt(object("SumData")->bounds().translated(mmToPx(10), mmToPx(10) + band("ReportSummary1")->top));
+    ASSERT_NE(sum, nullptr);
+    EXPECT_EQ(sum->kind, PreparedItem::Kind::Text);
+    EXPECT_TRUE(sum->text.startsWith(QStringLiteral("[SUM(")));
+    EXPECT_EQ(image.fonts.value(sum->font).bold, true);
+    // A bar code over an expression shows a sample symbol.
+    const PreparedItem *code = itemAt(design.findObject(QStringLiteral("BarcodeOrder"))
+                                          ->bounds()
+                                          .translated(mmToPx(10), mmToPx(10) + band("PageHeader1")->top));
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->kind, PreparedItem::Kind::Barcode);
+    EXPECT_GT(code->dataWidth, 0);
+    // A text shows only the lines that fit into it.
+    const PreparedItem *address =
+        itemAt(object("MemoAddress")->bounds().translated(mmToPx(10), mmToPx(10) + band("PageHeader1")->top));
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->text.count(QLatin1Char('\n')), 2);
+    object("MemoAddress")->height = mmToPx(5);
+    const PreparedReport shorter = designPageImage(*page);
+    bool oneLine = false;
+    for (const PreparedItem &item : shorter.pages.first().items)
+        oneLine = oneLine || item.text == QStringLiteral("[<Verkauf.\"Name\">]");
+    EXPECT_TRUE(oneLine);
+    // Bands below the paper make the design page taller.
+    band("PageFooter1")->top = mmToPx(400);
+    EXPECT_NEAR(designPageImage(*page).pages.first().height, mmToPx(10 + 400 + 8 + 10), 1e-6);
 }

@@ -4,6 +4,7 @@
 #include "reports/Report.h"
 #include "reports/ReportDesignerCanvas.h"
 #include "reports/ReportDesignerDocument.h"
+#include "reports/ReportDesignerTextDialog.h"
 #include "reports/ReportDesignerWindow.h"
 
 #include <QImage>
@@ -15,7 +16,8 @@
 
 // The designer window with the sample invoice, grabbed to PNG. The file goes
 // to $KALVO_DESIGNER_SCREENSHOT when set (scripts/designer-screenshot), else
-// into a temporary folder; the preview tab to the same name with "-preview".
+// into a temporary folder; the preview tab to the same name with "-preview",
+// the text editor with "-text".
 namespace {
 QString screenshotPath(const QTemporaryDir &folder)
 {
@@ -70,4 +72,15 @@ TEST(DesignerScreenshot, WindowWithTheSampleInvoiceRendersToPng)
     previewPath.insert(previewPath.lastIndexOf(QLatin1Char('.')), QStringLiteral("-preview"));
     ASSERT_TRUE(window.grab().toImage().save(previewPath, "PNG"));
     EXPECT_EQ(report.preparedPageCount(), 1);
+
+    // The text editor of the title, with the fields of both data sets.
+    QMap<QString, QStringList> fields{{lines->userName, lines->fieldNames()},
+                                      {customer->userName, customer->fieldNames()}};
+    ReportDesignerTextDialog dialog(*static_cast<ReportText *>(report.design().findObject(QStringLiteral("MemoTitle"))),
+                                    fields, report.variables().names(), nullptr, &window);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QString textPath = path;
+    textPath.insert(textPath.lastIndexOf(QLatin1Char('.')), QStringLiteral("-text"));
+    ASSERT_TRUE(dialog.grab().toImage().save(textPath, "PNG"));
 }
