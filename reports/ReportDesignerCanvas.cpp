@@ -271,6 +271,13 @@ void ReportDesignerCanvas::paintSelection(QPainter &painter)
 
 void ReportDesignerCanvas::mousePressEvent(QMouseEvent *event)
 {
+    if (event->button() == Qt::RightButton) {
+        // The context menu acts on the object under the pointer.
+        ReportObject *object = document.objectAt(toPage(event->position()));
+        if (object && !document.selectedObjectNames().contains(object->name))
+            document.selectObjects({object->name});
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     setFocus();

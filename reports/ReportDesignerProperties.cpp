@@ -389,8 +389,11 @@ void ReportDesignerProperties::buildObject()
                 const QString name = value.toString().trimmed();
                 // Names identify objects in expressions and scripts: they
                 // stay unique and are never empty.
-                if (name.isEmpty() || document.design().findObject(name) || document.design().findBand(name))
+                if (name.isEmpty() || document.design().findObject(name) || document.design().findBand(name)) {
+                    // The field shows the name kept, once the edit has ended.
+                    QMetaObject::invokeMethod(this, &ReportDesignerProperties::rebuild, Qt::QueuedConnection);
                     return;
+                }
                 document.editSelectedObjects(designerText(resources, "Name"),
                                              [name](ReportObject &object) { object.name = name; });
                 document.selectObjects({name});
@@ -443,6 +446,9 @@ void ReportDesignerProperties::buildObject()
                             [value](ReportObject &object) { object.fillColor = value.value<QColor>(); });
             });
     }
+    // Texts edit their script in the text editor; the other objects here.
+    if (objects.size() == 1 && first->kind() != ReportObject::Kind::Text)
+        addButton("BeforePrint", [this] { emit editScriptRequested(); });
 }
 
 void ReportDesignerProperties::buildText(ReportObject *first)

@@ -69,10 +69,12 @@ ReportDesignerTextDialog::ReportDesignerTextDialog(const ReportText &text, const
         item->setData(0, ExpressionRole, QStringLiteral("[<%1>]").arg(name));
     }
     auto *systemRoot = new QTreeWidgetItem(fields, {designerText(resources, "Functions")});
-    const char *systemValues[] = {"Date", "Time", "Page#", "TotalPages#", "Line#"};
-    for (const char *value : systemValues) {
-        auto *item = new QTreeWidgetItem(systemRoot, {QString::fromLatin1(value)});
-        item->setData(0, ExpressionRole, QStringLiteral("[%1]").arg(QString::fromLatin1(value)));
+    const std::pair<const char *, const char *> systemValues[] = {
+        {"Datum", "Date"}, {"Uhrzeit", "Time"}, {"Seite", "Page#"}, {"Seitenzahl", "TotalPages#"}, {"Zeile", "Line#"}};
+    for (const auto &[caption, value] : systemValues) {
+        const QString name = QString::fromLatin1(value);
+        auto *item = new QTreeWidgetItem(systemRoot, {QString::fromUtf8(caption) + QStringLiteral(" (") + name + ')'});
+        item->setData(0, ExpressionRole, QLatin1Char('[') + name + QLatin1Char(']'));
     }
     fields->expandToDepth(1);
     splitter->setStretchFactor(0, 3);

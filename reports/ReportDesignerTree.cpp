@@ -133,21 +133,31 @@ void ReportDesignerTree::takeSelection()
         else
             page = item->data(0, NameRole).toInt();
     }
-    if (page >= 0 && objects.isEmpty() && band.isEmpty()) {
-        document.setCurrentPage(page);
-        document.clearSelection();
-        return;
-    }
-    if (!objects.isEmpty()) {
-        if (ReportObject *object = document.design().findObject(objects.first())) {
+    // Switching pages rebuilds this tree: it happens after the selection
+    // signal has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, objects, band, page] {
+            if (page >= 0 && objects.isEmpty() && band.isEmpty()) {
+                document.setCurrentPage(page);
+                document.clearSelection();
+                return;
+            }
+            const QString first = objects.isEmpty() ? band : objects.first();
+            const ReportPage *owner = nullptr;
+            if (ReportObject *object = document.design().findObject(first))
+                owner = object->band()->page();
+            else if (ReportBand *found = document.design().findBand(first))
+                owner = found->page();
             const auto &pages = document.design().pages();
             for (int i = 0; i < static_cast<int>(pages.size()); ++i) {
-                if (pages.at(i).get() == object->band()->page())
+                if (pages.at(i).get() == owner)
                     document.setCurrentPage(i);
             }
-        }
-        document.selectObjects(objects);
-    } else if (!band.isEmpty()) {
-        document.selectBand(band);
-    }
+            if (!objects.isEmpty())
+                document.selectObjects(objects);
+            else if (!band.isEmpty())
+                document.selectBand(band);
+        },
+        Qt::QueuedConnection);
 }

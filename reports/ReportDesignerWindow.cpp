@@ -81,7 +81,7 @@ ReportDesignerWindow::ReportDesignerWindow(Report &report, const ReportDesignerO
             editText(name);
     });
     connect(panel, &ReportDesignerProperties::editTextRequested, this, &ReportDesignerWindow::editText);
-    connect(panel, &ReportDesignerProperties::editScriptRequested, this, &ReportDesignerWindow::editBandScript);
+    connect(panel, &ReportDesignerProperties::editScriptRequested, this, &ReportDesignerWindow::editScript);
     auto *selectionLabel = new QLabel(status);
     status->addPermanentWidget(selectionLabel);
     auto showSelection = [this, selectionLabel] {
@@ -219,7 +219,7 @@ void ReportDesignerWindow::buildActions()
     edit->addAction(undo);
     edit->addAction(redo);
     edit->addSeparator();
-    edit->addAction(designerText(texts, "EditText"), this, [this] {
+    QAction *editTextButton = edit->addAction(designerText(texts, "EditText"), this, [this] {
         if (doc->selectedObjectNames().size() == 1)
             editText(doc->selectedObjectNames().first());
     });
@@ -227,11 +227,9 @@ void ReportDesignerWindow::buildActions()
                                    &ReportDesignerDocument::deleteSelection);
     deleteButton->setShortcut(QKeySequence::Delete);
     deleteButton->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    page->addAction(deleteButton);
     QAction *selectAll = edit->addAction(designerText(texts, "SelectAll"), doc, &ReportDesignerDocument::selectAll);
     selectAll->setShortcut(QKeySequence::SelectAll);
     selectAll->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-    page->addAction(selectAll);
 
     QMenu *insert = menus->addMenu(designerText(texts, "MenuInsert"));
     const std::pair<const char *, ReportObject::Kind> objectKinds[] = {
@@ -349,6 +347,14 @@ void ReportDesignerWindow::buildActions()
     showZoom();
     bar->addWidget(zoomChoice);
 
+    // The canvas's context menu: the steps for what was clicked.
+    page->setContextMenuPolicy(Qt::ActionsContextMenu);
+    page->addActions({editTextButton, deleteButton, selectAll});
+    auto *separator = new QAction(page);
+    separator->setSeparator(true);
+    page->addAction(separator);
+    page->addActions(multiSelectionActions);
+
     auto updateEnabled = [this] {
         const int count = static_cast<int>(doc->selectedObjects().size());
         for (QAction *action : multiSelectionActions)
@@ -463,17 +469,26 @@ void ReportDesignerWindow::editDescription()
                         [&text](ReportTemplate &design) { design.description = text; });
 }
 
-void ReportDesignerWindow::editBandScript()
+void ReportDesignerWindow::editScript()
 {
+    // The script of the one selected object, else of the selected band.
+    const QList<ReportObject *> objects = doc->selectedObjects();
     ReportBand *band = doc->selectedBand();
-    if (!band)
+    if (objects.size() != 1 && !band)
         return;
+    const QString name = objects.size() == 1 ? objects.first()->name : band->name;
+    const QString current = objects.size() == 1 ? objects.first()->beforePrint : band->beforePrint;
     bool ok = false;
-    const QString text = QInputDialog::getMultiLineText(this, designerText(options.resources, "BeforePrint"),
-                                                        band->name, band->beforePrint, &ok);
-    if (ok && text != band->beforePrint)
-        doc->editBand(band->name, designerText(options.resources, "BeforePrint"),
-                      [&text](ReportBand &target) { target.beforePrint = text; });
+    const QString text =
+        QInputDialog::getMultiLineText(this, designerText(options.resources, "BeforePrint"), name, current, &ok);
+    if (!ok || text == current)
+        return;
+    doc->editDesign(designerText(options.resources, "BeforePrint"), [&](ReportTemplate &design) {
+        if (ReportObject *object = design.findObject(name))
+            object->beforePrint = text;
+        else if (ReportBand *target = design.findBand(name))
+            target->beforePrint = text;
+    });
 }
 
 void ReportDesignerWindow::insertObject(int kind)

@@ -61,7 +61,7 @@ private:
     void updateTitle();
     void openTemplate();
     void editDescription();
-    void editBandScript();
+    void editScript();
     void insertObject(int kind);
     void insertBand(int kind);
     bool mayClose();

@@ -13,13 +13,16 @@
 #include "reports/ReportXml.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUndoStack>
 #include <gtest/gtest.h>
 
@@ -375,7 +378,84 @@ TEST_F(DesignerWindow, TreeAndPropertiesFollowTheSelection)
     // Choosing a band in the tree selects it.
     window.tree()->clearSelection();
     window.tree()->findItems(QStringLiteral("Masterdata1"), Qt::MatchRecursive).first()->setSelected(true);
+    QCoreApplication::processEvents();
     EXPECT_EQ(window.document().selectedBandName(), QStringLiteral("Masterdata1"));
+}
+
+TEST_F(DesignerWindow, RenamesStayUniqueAndThePagePanelSetsThePaper)
+{
+    ReportDesignerWindow window(report, {});
+    ReportDesignerDocument &document = window.document();
+    document.selectObjects({QStringLiteral("MemoTitle")});
+    auto *name = qobject_cast<QLineEdit *>(window.properties()->editor(QStringLiteral("Name")));
+    ASSERT_NE(name, nullptr);
+    struct Case {
+        QString typed;
+        QString expected;
+    };
+    const Case cases[] = {{QStringLiteral("SumData"), QStringLiteral("MemoTitle")},
+                          {QStringLiteral("Masterdata1"), QStringLiteral("MemoTitle")},
+                          {QStringLiteral("  "), QStringLiteral("MemoTitle")},
+                          {QStringLiteral("MemoInvoiceTitle"), QStringLiteral("MemoInvoiceTitle")}};
+    for (const Case &c : cases) {
+        name = qobject_cast<QLineEdit *>(window.properties()->editor(QStringLiteral("Name")));
+        ASSERT_NE(name, nullptr);
+        name->setText(c.typed);
+        emit name->editingFinished();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(document.selectedObjectNames(), QStringList{c.expected}) << c.typed.toStdString();
+        EXPECT_NE(report.design().findObject(c.expected), nullptr);
+    }
+    EXPECT_EQ(report.design().findObject(QStringLiteral("MemoTitle")), nullptr);
+
+    // Nothing selected: the page. A5 keeps the landscape orientation.
+    document.clearSelection();
+    ReportPage *page = report.design().pages().front().get();
+    page->setOrientation(ReportPage::Orientation::Landscape);
+    auto *paper = qobject_cast<QComboBox *>(window.properties()->editor(QStringLiteral("PaperSize")));
+    ASSERT_NE(paper, nullptr);
+    const int a5 = paper->findText(QStringLiteral("A5"));
+    ASSERT_GE(a5, 0);
+    paper->setCurrentIndex(a5);
+    emit paper->activated(a5);
+    EXPECT_DOUBLE_EQ(page->paperWidth(), 210);
+    EXPECT_DOUBLE_EQ(page->paperHeight(), 148);
+    EXPECT_EQ(page->orientation(), ReportPage::Orientation::Landscape);
+    document.undoStack()->undo();
+    EXPECT_DOUBLE_EQ(report.design().pages().front()->paperWidth(), 297);
+}
+
+TEST_F(DesignerWindow, DesignReportIsModalAndTellsWhetherItSaved)
+{
+    struct Case {
+        bool saveEnabled;
+        bool saveBeforeClosing;
+        bool saved;
+        bool modified;
+    };
+    const Case cases[] = {{true, true, true, false}, {false, false, false, true}};
+    for (const Case &c : cases) {
+        int saves = 0;
+        ReportDesignerOptions options;
+        options.saveEnabled = c.saveEnabled;
+        options.onSaveReport = [&](Report &, bool) { return ++saves > 0; };
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto *window = qobject_cast<ReportDesignerWindow *>(QApplication::activeModalWidget());
+            ASSERT_NE(window, nullptr);
+            ran = true;
+            window->document().selectObjects({QStringLiteral("MemoAddress")});
+            window->document().moveSelection(0, 5);
+            if (c.saveBeforeClosing)
+                window->saveAction()->trigger();
+            window->reject();
+        });
+        bool modified = !c.modified;
+        EXPECT_EQ(designReport(report, options, nullptr, &modified), c.saved);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(modified, c.modified);
+        EXPECT_EQ(saves, c.saveBeforeClosing ? 1 : 0);
+    }
 }
 
 TEST(DesignerTextDialog, FieldsAndVariablesInsertTheirExpressions)
@@ -388,10 +468,11 @@ TEST(DesignerTextDialog, FieldsAndVariablesInsertTheirExpressions)
     QTreeWidget *tree = dialog.fieldTree();
     const QList<QTreeWidgetItem *> field = tree->findItems(QStringLiteral("AuftragNummer"), Qt::MatchRecursive);
     const QList<QTreeWidgetItem *> variable = tree->findItems(QStringLiteral("FirmaName"), Qt::MatchRecursive);
-    const QList<QTreeWidgetItem *> page = tree->findItems(QStringLiteral("Page#"), Qt::MatchRecursive);
+    const QList<QTreeWidgetItem *> page = tree->findItems(QStringLiteral("Seite (Page#)"), Qt::MatchRecursive);
     ASSERT_EQ(field.size(), 1);
     ASSERT_EQ(variable.size(), 1);
     ASSERT_EQ(page.size(), 1);
+    EXPECT_EQ(ReportDesignerTextDialog::expressionFor(page.first()), QStringLiteral("[Page#]"));
     EXPECT_EQ(ReportDesignerTextDialog::expressionFor(field.first()), QStringLiteral("[<Verkauf.\"AuftragNummer\">]"));
     EXPECT_EQ(ReportDesignerTextDialog::expressionFor(variable.first()), QStringLiteral("[<FirmaName>]"));
     EXPECT_EQ(variable.first()->parent()->text(0), QStringLiteral("Firma"));
