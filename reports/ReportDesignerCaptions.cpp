@@ -32,6 +32,8 @@ const QHash<QString, QString> &germanCaptions()
         {QStringLiteral("InsertRectangle"), QStringLiteral("Rechteck")},
         {QStringLiteral("InsertBarcode"), QStringLiteral("Strichcode")},
         {QStringLiteral("InsertBand"), QStringLiteral("Band")},
+        {QStringLiteral("InsertHint"),
+         QStringLiteral("Klicken Sie auf die Stelle eines Bandes, an der das Objekt stehen soll (Esc bricht ab).")},
         {QStringLiteral("DeleteBand"), QStringLiteral("Band löschen")},
         {QStringLiteral("AddPage"), QStringLiteral("Seite hinzufügen")},
         {QStringLiteral("DeletePage"), QStringLiteral("Seite löschen")},

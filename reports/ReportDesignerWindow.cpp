@@ -66,6 +66,7 @@ ReportDesignerWindow::ReportDesignerWindow(Report &report, const ReportDesignerO
     buildActions();
     layout->addWidget(tabWidget, 1);
     auto *status = new QStatusBar(this);
+    statusLine = status;
     pointerLabel = new QLabel(status);
     status->addWidget(pointerLabel);
     layout->addWidget(status);
@@ -77,6 +78,7 @@ ReportDesignerWindow::ReportDesignerWindow(Report &report, const ReportDesignerO
     });
     connect(page, &ReportDesignerCanvas::editTextRequested, this, &ReportDesignerWindow::editText);
     connect(page, &ReportDesignerCanvas::objectInserted, this, [this](const QString &name) {
+        statusLine->clearMessage();
         if (ReportObject *object = doc->design().findObject(name); object && object->kind() == ReportObject::Kind::Text)
             editText(name);
     });
@@ -495,6 +497,7 @@ void ReportDesignerWindow::insertObject(int kind)
 {
     tabWidget->setCurrentIndex(0);
     page->startInsert(static_cast<ReportObject::Kind>(kind));
+    statusLine->showMessage(designerText(options.resources, "InsertHint"), 10000);
 }
 
 void ReportDesignerWindow::insertBand(int kind)

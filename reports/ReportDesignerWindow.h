@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QScrollArea;
+class QStatusBar;
 class QTabWidget;
 class Report;
 class ReportDesignerCanvas;
@@ -78,6 +79,7 @@ private:
     ReportPreviewControl *preview = nullptr;
     QLabel *previewErrors = nullptr;
     QLabel *pointerLabel = nullptr;
+    QStatusBar *statusLine = nullptr;
     QAction *saveButton = nullptr;
     QAction *saveAsButton = nullptr;
     QAction *openButton = nullptr;
