@@ -10,6 +10,7 @@
 #include "reports/ReportDesignerTree.h"
 #include "reports/ReportDesignerWindow.h"
 #include "reports/ReportPreviewControl.h"
+#include "reports/ReportResources.h"
 #include "reports/ReportXml.h"
 
 #include <QAction>
@@ -456,6 +457,21 @@ TEST_F(DesignerWindow, DesignReportIsModalAndTellsWhetherItSaved)
         EXPECT_EQ(modified, c.modified);
         EXPECT_EQ(saves, c.saveBeforeClosing ? 1 : 0);
     }
+}
+
+TEST_F(DesignerWindow, CaptionsComeFromTheLanguageResources)
+{
+    ReportResources resources;
+    resources.setText(QStringLiteral("Save"), QStringLiteral("Sichern"));
+    ReportDesignerOptions options;
+    options.resources = &resources;
+    ReportDesignerWindow translated(report, options);
+    EXPECT_EQ(translated.saveAction()->text(), QStringLiteral("Sichern"));
+    EXPECT_EQ(translated.saveAsAction()->text(), QStringLiteral("Speichern unter..."));
+    ReportDesignerWindow plain(report, {});
+    EXPECT_EQ(plain.saveAction()->text(), QStringLiteral("Speichern"));
+    EXPECT_TRUE(plain.windowTitle().startsWith(QStringLiteral("Berichtsdesigner")));
+    EXPECT_TRUE(plain.windowTitle().contains(QStringLiteral("RECHNUNG.FR3")));
 }
 
 TEST(DesignerTextDialog, FieldsAndVariablesInsertTheirExpressions)
