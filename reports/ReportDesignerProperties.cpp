@@ -217,6 +217,7 @@ void ReportDesignerProperties::addColor(const char *key, Getter get, Setter set)
     auto *rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(0, 0, 0, 0);
     auto *button = new QPushButton(row);
+    button->setAutoDefault(false);
     auto *none = new QToolButton(row);
     none->setText(QStringLiteral("×"));
     none->setToolTip(designerText(resources, "None"));
@@ -241,6 +242,8 @@ void ReportDesignerProperties::addColor(const char *key, Getter get, Setter set)
 void ReportDesignerProperties::addButton(const char *key, const std::function<void()> &clicked)
 {
     auto *button = new QPushButton(designerText(resources, "Edit"), form);
+    // Enter in a field of the form must not press a button of the designer window.
+    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, clicked);
     layout->addRow(designerText(resources, key), button);
     editors.insert(QString::fromLatin1(key), button);

@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -408,6 +409,9 @@ TEST_F(DesignerWindow, RenamesStayUniqueAndThePagePanelSetsThePaper)
         EXPECT_NE(report.design().findObject(c.expected), nullptr);
     }
     EXPECT_EQ(report.design().findObject(QStringLiteral("MemoTitle")), nullptr);
+    // Enter in a field presses no button of the window (which would open a dialog).
+    for (QPushButton *button : window.properties()->findChildren<QPushButton *>())
+        EXPECT_FALSE(button->autoDefault()) << button->text().toStdString();
 
     // Nothing selected: the page. A5 keeps the landscape orientation.
     document.clearSelection();
