@@ -2,6 +2,7 @@
 
 #include "core/Zeb_FileUtils.h"
 #include "core/Zeb_IniFiles.h"
+#include "data/Zeb_DBNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +58,13 @@ tIniVarFile *GetTableSettingsByFileName(const QString &dataTableName)
     tIniVarFile *result = file.get();
     settings.files.emplace(path, std::move(file));
     return result;
+}
+
+tIniVarFile *GetTableSettings(const DbDataSet *dataSet)
+{
+    if (!dataSet)
+        return nullptr;
+    return GetTableSettingsByFileName(GetDataTableName(dataSet));
 }
 
 void FreeTableSettings()

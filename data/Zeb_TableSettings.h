@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class DbDataSet;
 class tIniVarFile;
 
 // The per-table settings files: one INI-variable file per table, named after
@@ -17,6 +18,10 @@ QString TableSettingsDir();
 // The settings file of a data table name ("Adressen" -> "<folder>/Adressen.INI",
 // an existing file found regardless of letter case). Null for an empty name.
 tIniVarFile *GetTableSettingsByFileName(const QString &dataTableName);
+
+// The settings file of a data set (null for none), named after its
+// GetDataTableName.
+tIniVarFile *GetTableSettings(const DbDataSet *dataSet);
 
 // Saves and frees every open settings file (program end; tests).
 void FreeTableSettings();
