@@ -2,6 +2,7 @@
 
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DataSource.h"
 #include "data/Zeb_DbDataSet.h"
 
 #include <QAction>
@@ -80,7 +81,10 @@ DbDataSet *GetControlDataSet(const QObject *control)
 {
     if (!control)
         return nullptr;
-    return qobject_cast<DbDataSet *>(control->property(kDataSource).value<QObject *>());
+    QObject *source = control->property(kDataSource).value<QObject *>();
+    if (const auto *dataSource = qobject_cast<const TZebDataSource *>(source))
+        return dataSource->DataSet();
+    return qobject_cast<DbDataSet *>(source);
 }
 
 DbField *GetControlField(const QObject *control)

@@ -11,15 +11,43 @@
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbTable.h"
+#include "data/Zeb_TableSettings.h"
 
 namespace {
 
 const QString kSecurity = QStringLiteral("SECURITY");
 
-// The registered table that holds the record a data set shows.
+// The key field of a table's query rows: [SQLUPDATE] DATASETID of its settings.
+QString QueryKeyField(const DbTable *table)
+{
+    tIniVarFile *settings = GetTableSettingsByFileName(GetDataTableName(table));
+    tZeb_IniFile *file = settings ? settings->MainFile() : nullptr;
+    if (!file || !file->ValueExists(QStringLiteral("SQLUPDATE"), QStringLiteral("DATASETID")))
+        return QString();
+    return file->ReadString(QStringLiteral("SQLUPDATE"), QStringLiteral("DATASETID"), QString()).trimmed();
+}
+
+// The registered table that holds the record a data set shows: the table
+// itself, or for a query the table of its FROM clause, positioned on the
+// query's key when its settings name the key field and an index of that name.
 DbTable *TableHoldingRecord(DbDataSet *dataSet)
 {
-    return qobject_cast<DbTable *>(dataSet);
+    if (auto *table = qobject_cast<DbTable *>(dataSet))
+        return table;
+    auto *query = qobject_cast<DbQuery *>(dataSet);
+    if (!query || !query->isOpen() || query->isEmpty())
+        return nullptr;
+    DbTable *table = nullptr;
+    if (!FindDataSet(query->database(), TableOfSql(query->sql(), false), &table, false, true, false))
+        return nullptr;
+    const QString keyField = QueryKeyField(table);
+    const DbField *queryKey = keyField.isEmpty() ? nullptr : query->findField(keyField);
+    const DbField *tableKey = keyField.isEmpty() ? nullptr : table->findField(keyField);
+    if (!queryKey || !tableKey || !table->indexNames().contains(keyField, Qt::CaseInsensitive))
+        return table;
+    if (tableKey->value() != queryKey->value() && table->state() == DbDataSetState::Browse)
+        table->locate({keyField}, {queryKey->value()});
+    return table;
 }
 
 QString ReadEnciphered(tZeb_MemIniFile *iniFile, const QString &key)

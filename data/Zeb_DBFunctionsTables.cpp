@@ -6,6 +6,7 @@
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsError.h"
 #include "data/Zeb_DBNames.h"
+#include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_DbDatabase.h"
 #include "data/Zeb_DbPackTask.h"
 #include "data/Zeb_DbTable.h"
@@ -107,6 +108,19 @@ void RefreshTables(DbDatabase *database, DbDataSet *dataSet, int mode)
     }
 }
 
+void ReopenEnabledTables(DbDatabase *database)
+{
+    const TDBM *module = DBM();
+    if (!module)
+        return;
+    for (DbTable *table : TableComponents(database)) {
+        if (!module->IsTableEnabled(table))
+            continue;
+        if (!(table->isOpen() ? table->refresh() : table->open()) && table->lastError())
+            ShowDbError(QStringLiteral("ReopenEnabledTables;"), table, table->lastError());
+    }
+}
+
 void CloseDatabase(DbDatabase *database, bool postFirst)
 {
     if (!database)
@@ -153,4 +167,22 @@ bool PackDataTable(DbTable *table, bool reopen)
         ok = false;
     }
     return ok;
+}
+
+bool EmptyAndReopen(DbTable *table, bool reopenAll)
+{
+    if (!table || !table->database())
+        return false;
+    const QString name = GetTableName(table, 0);
+    table->close();
+    if (!table->database()->emptyTable(table->tableName())) {
+        ShowDbError(QStringLiteral("EmptyAndReopen;"), name, table->database()->lastError());
+        return false;
+    }
+    Log(2003, MessageText(2003, name), LOG_WARNING);
+    if (!table->open())
+        ShowDbError(QStringLiteral("EmptyAndReopen;"), table, table->lastError());
+    if (reopenAll)
+        ReopenEnabledTables(table->database());
+    return true;
 }

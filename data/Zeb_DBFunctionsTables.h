@@ -19,6 +19,10 @@ QStringList ListDataTables(DbDatabase *database, bool includeClosed, bool all, i
 // Refreshes every open table component with the table name of `dataSet`.
 void RefreshTables(DbDatabase *database, DbDataSet *dataSet, int mode = 0);
 
+// Opens and refreshes every enabled table component (a data source of the
+// database module that points at it is enabled).
+void ReopenEnabledTables(DbDatabase *database);
+
 // With postFirst, posts every editing table component; then closes the database.
 void CloseDatabase(DbDatabase *database, bool postFirst);
 
@@ -26,3 +30,7 @@ void CloseDatabase(DbDatabase *database, bool postFirst);
 // ("Packing Table: <name>", Cancel stops the task). The table is reopened when
 // it was open or `reopen` is set. False when cancelled or failed.
 bool PackDataTable(DbTable *table, bool reopen);
+
+// Empties the table through the engine (message 2003 logged) and opens it;
+// with reopenAll then ReopenEnabledTables. False when emptying failed.
+bool EmptyAndReopen(DbTable *table, bool reopenAll);

@@ -1,6 +1,7 @@
 #include "data/Zeb_ComponentList.h"
 #include "data/Zeb_DBFunctionsControls.h"
 #include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DataSource.h"
 #include "data/Zeb_DbTable.h"
 #include "support/DbTestEnv.h"
 #include "support/TestSupport.h"
@@ -69,6 +70,11 @@ TEST_P(ControlsTest, ControlsKnowTheirFields)
     EXPECT_EQ(GetControlDataSet(status), addresses.get());
     EXPECT_TRUE(ControlHasField(note, QStringLiteral("Name, bemerkung")));
     EXPECT_FALSE(ControlHasField(note, QStringLiteral("Bemerkungen,Name")));
+    // Bound through a data source, as the frames bind their controls.
+    TZebDataSource source(window.get(), addresses.get());
+    BindControl(place, &source, QStringLiteral("Ort"));
+    EXPECT_EQ(GetControlDataSet(place), addresses.get());
+    EXPECT_EQ(GetControlField(place), addresses->findField(QStringLiteral("Ort")));
     QWidget plain;
     EXPECT_EQ(GetControlField(&plain), nullptr);
     EXPECT_FALSE(ControlHasField(&plain, QStringLiteral("Name")));

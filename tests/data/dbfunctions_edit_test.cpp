@@ -10,6 +10,7 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_MessageController.h"
 #include "core/Zeb_PasswordInput.h"
+#include "data/Zeb_TableSettings.h"
 
 #include <QFile>
 
@@ -145,6 +146,50 @@ TEST_P(EditTest, ARecordLockedByASecondSessionIsLeftAlone)
     EXPECT_EQ(addresses->findField(QStringLiteral("Name"))->asString(), QStringLiteral("jetzt"));
     // The lock message was never shown as an engine error.
     EXPECT_FALSE(log().contains(QStringLiteral("Datenbankfehler bei SetFieldValue"))) << log().toStdString();
+}
+
+TEST_P(EditTest, AQueryRowIsLockedWhenItsRecordInTheRegisteredTableIs)
+{
+    DbTableDef def(QStringLiteral("Belege"));
+    def.addField(QStringLiteral("DatasetID"), DbFieldType::AutoInc);
+    def.addField(QStringLiteral("Text"), DbFieldType::String, 20);
+    def.setPrimaryKey({QStringLiteral("DatasetID")}, QStringLiteral("DatasetID"));
+    ASSERT_TRUE(db->createTable(def)) << db->lastError().text().toStdString();
+    for (const char *text : {"eins", "zwei", "drei"})
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Belege (Text) VALUES (?)"), {QString::fromLatin1(text)}));
+    tIniVarFile *settings = GetTableSettingsByFileName(QStringLiteral("Belege"));
+    ASSERT_NE(settings, nullptr);
+    settings->MainFile()->WriteString(QStringLiteral("SQLUPDATE"), QStringLiteral("DATASETID"),
+                                      QStringLiteral("DatasetID"));
+
+    // This station edits record 2.
+    DbTable editing(db.get());
+    editing.setTableName(QStringLiteral("Belege"));
+    ASSERT_TRUE(editing.open());
+    ASSERT_TRUE(editing.locate({QStringLiteral("DatasetID")}, {2}));
+    ASSERT_TRUE(editing.edit());
+
+    // Another station shows the rows in a query; its registered table stands on record 1.
+    std::unique_ptr<DbDatabase> second = handle->openDatabase();
+    ASSERT_TRUE(second);
+    DbTable registered(second.get());
+    registered.setObjectName(QStringLiteral("TB_Belege"));
+    registered.setTableName(QStringLiteral("Belege"));
+    ASSERT_TRUE(registered.open());
+    DbQuery query(second.get());
+    query.setSql(QStringLiteral("SELECT * FROM \"Belege\" ORDER BY DatasetID"));
+    ASSERT_TRUE(query.open()) << query.lastError().text().toStdString();
+    EXPECT_FALSE(RecordIsLocked(&query, false));
+    EXPECT_EQ(GetFieldInteger(&registered, QStringLiteral("DatasetID")), 1);
+    ASSERT_TRUE(query.next());
+    EXPECT_TRUE(RecordIsLocked(&query, false));
+    EXPECT_EQ(GetFieldInteger(&registered, QStringLiteral("DatasetID")), 2);
+    EXPECT_TRUE(log().contains(QStringLiteral("Der Datensatz in Tabelle Belege ist gesperrt (2)")))
+        << log().toStdString();
+    ASSERT_TRUE(query.next());
+    EXPECT_FALSE(RecordIsLocked(&query, false));
+    ASSERT_TRUE(editing.post());
+    FreeTableSettings();
 }
 
 class AccessTest : public EditTest {

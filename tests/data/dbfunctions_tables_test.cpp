@@ -1,4 +1,6 @@
 #include "data/Zeb_DBFunctionsTables.h"
+#include "data/Zeb_DB_DataModul.h"
+#include "data/Zeb_DataSource.h"
 #include "data/Zeb_DbTable.h"
 #include "support/DbTestEnv.h"
 #include "support/TestSupport.h"
@@ -148,6 +150,46 @@ TEST_P(TablesTest, PackDataTableStopsWhenCancelled)
     EXPECT_EQ(title, QStringLiteral("Packing Table: Adressen"));
     EXPECT_TRUE(table->isOpen());
     EXPECT_EQ(table->recordCount(), 20);
+}
+
+TEST_P(TablesTest, ReopenEnabledTablesAndEmptyAndReopen)
+{
+    TDBM module;
+    module.DataBase = handle->openDatabase();
+    ASSERT_TRUE(module.DataBase);
+    auto registerTable = [&module](const QString &name, bool enabled) {
+        auto *table = new DbTable(module.DataBase.get(), &module);
+        table->setObjectName(QStringLiteral("TB_") + name);
+        table->setTableName(name);
+        module.EnableTable(new TZebDataSource(&module, table), enabled, 0);
+        return table;
+    };
+    DbTable *addresses = registerTable(QStringLiteral("Adressen"), true);
+    DbTable *stock = registerTable(QStringLiteral("Lager"), true);
+    DbTable *off = registerTable(QStringLiteral("Adressen"), false);
+    ASSERT_TRUE(stock->open());
+    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Lager (Artikel) VALUES ('A1')")));
+    ReopenEnabledTables(module.DataBase.get());
+    EXPECT_TRUE(addresses->isOpen());
+    EXPECT_EQ(addresses->recordCount(), 20);
+    EXPECT_FALSE(addresses->isEmpty());
+    EXPECT_FALSE(stock->isEmpty()); // refreshed: the new row is there
+    EXPECT_FALSE(off->isOpen());
+
+    StartLogging();
+    addresses->close();
+    stock->close();
+    EXPECT_TRUE(EmptyAndReopen(addresses, true));
+    EXPECT_TRUE(addresses->isOpen());
+    EXPECT_TRUE(addresses->isEmpty());
+    EXPECT_TRUE(stock->isOpen());
+    EXPECT_FALSE(off->isOpen());
+    EXPECT_TRUE(log().contains(QStringLiteral("No:2003:"))) << log().toStdString();
+    const auto rows = db->selectInternal(QStringLiteral("SELECT count(*) FROM adressen"));
+    ASSERT_TRUE(rows);
+    EXPECT_EQ(rows->first().value(0).toInt(), 0);
+    // Emptying keeps the counter: new numbers go on from the last one.
+    EXPECT_EQ(addresses->autoIncValue().value_or(-1), 20);
 }
 
 KALVO_INSTANTIATE_ENGINES(TablesTest);
