@@ -6,6 +6,8 @@
 #include "data/Zeb_DbSqlText.h"
 #include "data/Zeb_DbTable.h"
 
+#include <QPointer>
+
 namespace {
 
 // Moving operations answer false on an empty result too; only an error counts.
@@ -20,12 +22,47 @@ bool Fail(const QString &tag, DbDataSet *dataSet)
     return false;
 }
 
+// The master link of a detail table that a key search took off, kept with
+// the table until CancelFilter sets it again.
+class DetachedMaster : public QObject {
+public:
+    DetachedMaster(DbTable *table) : QObject(table), source(table->masterSource()), fields(table->masterFields())
+    {
+        setObjectName(QStringLiteral("DetachedMaster"));
+    }
+    QPointer<DbDataSet> source;
+    QString fields;
+};
+
+DetachedMaster *DetachedMasterOf(DbTable *table)
+{
+    return dynamic_cast<DetachedMaster *>(
+        table->findChild<QObject *>(QStringLiteral("DetachedMaster"), Qt::FindDirectChildrenOnly));
+}
+
+void DetachFromMaster(DbTable *table)
+{
+    if (table->masterFields().isEmpty())
+        return;
+    delete DetachedMasterOf(table);
+    new DetachedMaster(table);
+    table->setMasterFields(QString());
+    table->setMasterSource(nullptr);
+}
+
+void AttachToMaster(DbTable *table)
+{
+    DetachedMaster *detached = DetachedMasterOf(table);
+    if (!detached)
+        return;
+    table->setMasterSource(detached->source);
+    table->setMasterFields(detached->fields);
+    delete detached;
+}
+
 bool FindInTable(DbTable *table, const QString &indexName, const QVariant &value)
 {
-    if (!table->masterFields().isEmpty()) {
-        table->setMasterFields(QString());
-        table->setMasterSource(nullptr);
-    }
+    DetachFromMaster(table);
     if (!Done(table, table->cancelRange()))
         return false;
     if (!indexName.isEmpty() && !Done(table, table->setIndexName(indexName)))
@@ -125,6 +162,7 @@ void CancelFilter(DbDataSet *dataSet, const QString &indexFields, const QString 
     auto *table = qobject_cast<DbTable *>(dataSet);
     if (!table)
         return;
+    AttachToMaster(table);
     bool ok = Done(table, table->setFiltered(false));
     if (ok && !indexFields.isEmpty())
         ok = Done(table, table->setIndexFieldNames(indexFields));

@@ -30,7 +30,8 @@ bool ApplyFilter(DbDataSet *dataSet, const QString &filter, const QString &index
                  bool cancelFirst, bool gotoLast, const QString &from = QString(), const QString &to = QString());
 
 // A table: unfiltered, ordered by the index fields or index name when given,
-// no range, at the last record. A query is run again with indexFields as its
+// no range, linked again to a master that FindDataRecord took off, at the
+// last record. A query is run again with indexFields as its
 // SQL text when that is given.
 void CancelFilter(DbDataSet *dataSet, const QString &indexFields, const QString &indexName = QString());
 

@@ -89,6 +89,12 @@ TEST_P(RecordsTest, FindDataRecordSearchesTheIndexUnfilteredAndWithoutMaster)
     EXPECT_TRUE(FindDataRecord(&detail, QStringLiteral("ByKunde"), QStringLiteral("K2")));
     EXPECT_EQ(current(&detail), QStringLiteral("K2"));
     EXPECT_EQ(detail.masterSource(), nullptr);
+    // Cancelling the filter links it to its master again.
+    CancelFilter(&detail, QStringLiteral("Ort"));
+    EXPECT_EQ(detail.masterSource(), addresses.get());
+    EXPECT_EQ(detail.masterFields(), QStringLiteral("Ort"));
+    EXPECT_EQ(detail.recordCount(), 2);
+    EXPECT_EQ(current(&detail), QStringLiteral("K3"));
 
     DbCachedDataSet cached(db.get());
     cached.setSource(addresses.get());
