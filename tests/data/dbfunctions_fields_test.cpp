@@ -303,7 +303,8 @@ TEST_P(FieldsTest, GetAutoIncValueAnsweredNoOnAZeroCounterGivesZero)
               3);
     // A table without automatic numbers has no counter: the tagged error, 0.
     EXPECT_EQ(GetAutoIncValue(stock.get(), true), 0);
-    EXPECT_TRUE(log().contains(QStringLiteral("Datenbankfehler bei GetAutoIncvalue, Tabelle Lager"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Datenbankfehler bei GetAutoIncvalue, Tabelle Lager")))
+        << log().toStdString();
 }
 
 TEST_P(FieldsTest, ClearAndNormalizeFields)
