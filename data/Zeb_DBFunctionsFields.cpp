@@ -4,6 +4,7 @@
 #include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DBFunctionsError.h"
 #include "data/Zeb_DBNames.h"
+#include "data/Zeb_DBSQL.h"
 #include "data/Zeb_DbSqlText.h"
 #include "data/Zeb_DbTable.h"
 #include "data/Zeb_DbValueCodec.h"
@@ -98,11 +99,6 @@ QString DateTextOf(const DbField *field)
     }
 }
 
-QString SqlDateLiteral(const QDate &date)
-{
-    return QStringLiteral("DATE'") + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
-}
-
 // The value of a field as it stands in SQL text; nullopt when it cannot.
 std::optional<QString> SqlLiteralOf(const DbField *field)
 {
@@ -111,7 +107,7 @@ std::optional<QString> SqlLiteralOf(const DbField *field)
     if (field->type() == DbFieldType::Time)
         return QStringLiteral("TIME'") + field->asTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char('\'');
     if (IsDateType(field->type()))
-        return SqlDateLiteral(field->asDate());
+        return DateLiteral(field->asDate());
     if (IsNumericField(field) || field->type() == DbFieldType::Boolean)
         return field->asString();
     if (field->type() == DbFieldType::Blob)

@@ -1,6 +1,7 @@
 #include "data/Zeb_DBFunctionsRecords.h"
 
 #include "data/Zeb_DBFunctionsError.h"
+#include "data/Zeb_DBSQLRun.h"
 #include "data/Zeb_DbCachedDataSet.h"
 #include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbSqlText.h"
@@ -152,11 +153,8 @@ bool ApplyFilter(DbDataSet *dataSet, const QString &filter, const QString &index
 void CancelFilter(DbDataSet *dataSet, const QString &indexFields, const QString &indexName)
 {
     if (auto *query = qobject_cast<DbQuery *>(dataSet)) {
-        query->close();
-        if (!indexFields.isEmpty())
-            query->setSql(indexFields);
-        if (!query->open())
-            Fail(QStringLiteral("CancelFilter;"), query);
+        // The statement runner shows and records a failure itself.
+        RunQuery(query, indexFields.isEmpty() ? query->sql() : indexFields, QString(), QString(), true, QString());
         return;
     }
     auto *table = qobject_cast<DbTable *>(dataSet);

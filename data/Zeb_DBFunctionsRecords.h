@@ -31,8 +31,8 @@ bool ApplyFilter(DbDataSet *dataSet, const QString &filter, const QString &index
 
 // A table: unfiltered, ordered by the index fields or index name when given,
 // no range, linked again to a master that FindDataRecord took off, at the
-// last record. A query is run again with indexFields as its
-// SQL text when that is given.
+// last record. A query is run again through the statement runner, with
+// indexFields as its SQL text when that is given.
 void CancelFilter(DbDataSet *dataSet, const QString &indexFields, const QString &indexName = QString());
 
 // Sets the index when the table has it, the filter text, and filtering on;

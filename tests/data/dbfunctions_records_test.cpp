@@ -1,5 +1,6 @@
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DBFunctionsRecords.h"
+#include "data/Zeb_DBSQLRun.h"
 #include "data/Zeb_DbCachedDataSet.h"
 #include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbTable.h"
@@ -164,8 +165,14 @@ TEST_P(RecordsTest, CancelFilterRunsAQueryAgain)
     CancelFilter(&query, QStringLiteral("SELECT * FROM Adressen"));
     EXPECT_TRUE(query.isOpen());
     EXPECT_EQ(query.recordCount(), 5);
+    // Without a text the query's own statement runs again.
+    ASSERT_TRUE(db->execSql(QStringLiteral("DELETE FROM Adressen WHERE KundenNummer = 'K5'")));
+    CancelFilter(&query, QString());
+    EXPECT_EQ(query.recordCount(), 4);
+    // A failing statement closes the query and leaves the failure file.
     CancelFilter(&query, QStringLiteral("SELECT * FROM Fehlt"));
-    EXPECT_TRUE(log().contains(QStringLiteral("Datenbankfehler bei CancelFilter")));
+    EXPECT_FALSE(query.isOpen());
+    EXPECT_TRUE(ReadUtf8(StatementFailurePath()).contains(QStringLiteral("SELECT * FROM Fehlt")));
 }
 
 KALVO_INSTANTIATE_ENGINES(RecordsTest);
