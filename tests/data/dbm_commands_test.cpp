@@ -128,6 +128,7 @@ protected:
         OpenMainConfiguration();
         WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SessionUser"), handle->session().userName());
         WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SessionPassword"), handle->session().password());
+        bus = std::make_unique<TMessageController>();
         module = std::make_unique<TDBM>();
         table = new DbTable(module->DataBase.get(), module.get());
         table->setTableName(QStringLiteral("Artikel"));
@@ -138,6 +139,7 @@ protected:
     void TearDown() override
     {
         module.reset();
+        bus.reset();
         FreeTableSettings();
         if (MainIniFile())
             CloseMainConfiguration();
@@ -145,6 +147,7 @@ protected:
         DbEngineTest::TearDown();
     }
     ScopedWorkDir work;
+    std::unique_ptr<TMessageController> bus;
     std::unique_ptr<TDBM> module;
     DbTable *table = nullptr;
     TZebDataSource *source = nullptr;
@@ -200,6 +203,40 @@ TEST_P(ImportTest, DataSourcesAreFoundByTableNameAndEnabledFlag)
     module->EnableTable(source, true, 5);
     EXPECT_EQ(table->property("Tag").toInt(), 5);
     EXPECT_EQ(module->ListTableComponents(), QStringList{QStringLiteral("Artikel.Artikel")});
+}
+
+TEST_P(ImportTest, PackDatabaseRebuildsTheOpenTablesAndKeepsThemOpen)
+{
+    SetLogLevels(QStringLiteral("STD,INFO"));
+    QString result;
+    EXPECT_TRUE(SendCommandFull(QStringLiteral("DBDATAMODUL"), QStringLiteral("PACKDATABASE"), QString(), result));
+    EXPECT_TRUE(table->isOpen());
+    EXPECT_EQ(table->recordCount(), 2);
+    EXPECT_TRUE(ReadUtf8(DefaultLogFileName()).contains(QStringLiteral("PackdataTable: <Artikel>")))
+        << ReadUtf8(DefaultLogFileName()).toStdString();
+}
+
+TEST_P(ImportTest, ListTablesFromTheEngineOrFromTheRegistry)
+{
+    ASSERT_TRUE(db->execSql(QStringLiteral("CREATE TABLE \"Lose\" (\"Nr\" INTEGER)")));
+    EXPECT_TRUE(module->ListTables(false, 0, true).contains(QStringLiteral("Artikel"), Qt::CaseInsensitive));
+    EXPECT_TRUE(module->ListTables(false, 0, true).contains(QStringLiteral("Lose"), Qt::CaseInsensitive));
+}
+
+TEST_P(ImportTest, TheDataSourceReportsStateAndRecordChanges)
+{
+    QStringList events;
+    source->OnStateChange = [&](TZebDataSource &) { events << QStringLiteral("state"); };
+    source->OnDataChange = [&](TZebDataSource &) { events << QStringLiteral("data"); };
+    ASSERT_TRUE(table->first());
+    ASSERT_TRUE(table->next());
+    table->close();
+    EXPECT_TRUE(events.contains(QStringLiteral("data")));
+    EXPECT_EQ(events.last(), QStringLiteral("state"));
+    source->SetDataSet(nullptr);
+    events.clear();
+    ASSERT_TRUE(table->open());
+    EXPECT_TRUE(events.isEmpty());
 }
 
 KALVO_INSTANTIATE_ENGINES(ImportTest);
