@@ -110,11 +110,19 @@ bool isConfirmKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
 }
 
+QuestionAnswerHook &answerHook()
+{
+    static QuestionAnswerHook hook;
+    return hook;
+}
+
 QMessageBox::StandardButton ask(int number, const QString &text, QWidget *control, QMessageBox::StandardButtons buttons)
 {
     const QString body = messageBody(number, text);
     if (DialogsNeverBlock()) {
-        const QMessageBox::StandardButton answer = DefaultButtonOf(LayoutMessageText(body), buttons);
+        QMessageBox::StandardButton answer = answerHook() ? answerHook()(number, text) : QMessageBox::NoButton;
+        if (answer == QMessageBox::NoButton || !buttons.testFlag(answer))
+            answer = DefaultButtonOf(LayoutMessageText(body), buttons);
         Log(number, logText(body) + QStringLiteral(" -> ") + answerWord(answer), LOG_INFO);
         return answer;
     }
@@ -129,6 +137,11 @@ void showBox(QMessageBox::Icon icon, const QString &text, QWidget *control)
 }
 
 } // namespace
+
+void SetQuestionAnswerHook(QuestionAnswerHook hook)
+{
+    answerHook() = std::move(hook);
+}
 
 bool DialogsNeverBlock()
 {

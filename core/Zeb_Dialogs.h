@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -29,6 +30,12 @@ void ShowInfo(int number, const QString &text, QWidget *control = nullptr, bool 
 QMessageBox::StandardButton AskYesNo(int number, const QString &text, QWidget *control = nullptr);
 // Yes/No/Cancel question; the default button comes from the text's options (else No).
 QMessageBox::StandardButton AskYesNoCancel(int number, const QString &text, QWidget *control = nullptr);
+
+// Where no box can be shown, a question asks this function first (tests give
+// the answers of a user this way); NoButton, or a button the question does not
+// have, leaves the default button. An empty function removes the hook.
+using QuestionAnswerHook = std::function<QMessageBox::StandardButton(int number, const QString &text)>;
+void SetQuestionAnswerHook(QuestionAnswerHook hook);
 
 // The text of an error box: with a number, message 2049 filled with the number
 // as its first line, then the message; without one the text as it is.

@@ -74,6 +74,9 @@ public:
     DbQuery *NewQuery(DbDatabase *database = nullptr);
     void FreeQuery(DbQuery *&query);
 
+    // Without `all` the engine's list of table names; with it the table names
+    // of the registered tables (ListDataTables).
+    QStringList ListTables(bool all, int mode, bool activeOnly);
     QStringList ListTableComponents() const;
     QString ServerVersion();
     void ShowInfo();

@@ -1,6 +1,7 @@
 #include "data/Zeb_DB_DataModul.h"
 
 #include "core/Zeb_Dialogs.h"
+#include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DataSource.h"
 #include "data/Zeb_DbQuery.h"
@@ -149,6 +150,13 @@ void TDBM::FreeQuery(DbQuery *&query)
     query->close();
     delete query;
     query = nullptr;
+}
+
+QStringList TDBM::ListTables(bool all, int mode, bool activeOnly)
+{
+    if (!all)
+        return DataBase->tableNames();
+    return ListDataTables(DataBase.get(), !activeOnly, all, mode);
 }
 
 QStringList TDBM::ListTableComponents() const

@@ -3,6 +3,7 @@
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_MessageController.h"
+#include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DbTable.h"
 
@@ -26,6 +27,13 @@ bool argumentIsTrue(const QString &text)
 
 bool TDBM::ExecCommand(const QString &command, const QString &parameters, QString &result)
 {
+    if (commandIs(command, "PACKDATABASE")) {
+        // Every open registered table is rebuilt, each with its progress window.
+        for (DbTable *table : tableComponents())
+            if (table->isOpen() && !IsCloneName(table->objectName()))
+                PackDataTable(table, true);
+        return true;
+    }
     if (commandIs(command, "BACKUPDATABASE")) {
         SendCommand(QStringLiteral("DBBACKUPDATAMODUL"), QStringLiteral("BACKUPDATABASE"), parameters);
         return true;

@@ -3,6 +3,7 @@
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_MessageController.h"
+#include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DBSQL.h"
 #include "data/Zeb_DBSQLRun.h"
@@ -17,6 +18,16 @@ namespace {
 QString firstMasterField(const DbTable *detail)
 {
     return detail->masterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
+}
+
+// An open table applies a new master only when it is opened again.
+void followMaster(DbTable *detail, DbDataSet *master)
+{
+    detail->setMasterSource(master);
+    if (detail->isOpen()) {
+        detail->close();
+        detail->open();
+    }
 }
 
 } // namespace
@@ -49,12 +60,12 @@ void TDBM::DeleteSlaveRecords(DbDataSet *master, DbTable *detail, const QString 
     if (value.isEmpty())
         return;
     DbDataSet *previous = detail->masterSource();
-    detail->setMasterSource(master);
+    followMaster(detail, master);
     detail->first();
     const qint64 count = detail->recordCount();
     for (qint64 i = 0; i < count; ++i)
         SendCommand(target, QStringLiteral("DELETE"), QStringLiteral("NOCONFIRM"));
-    detail->setMasterSource(previous);
+    followMaster(detail, previous);
     Log(0, QStringLiteral("Delete Slave Dataset <%1> from:%2").arg(value, target), LOG_WARNING);
 }
 
@@ -122,6 +133,6 @@ bool TDBM::UpdateSlaveDataSet(DbDataSet *master, DbTable *detail, const QString 
             QStringLiteral("UpdateSlaveDataSet  <%1> Change Masterkey :<%2> -> <%3>")
                 .arg(detail->tableName(), old, newKey),
             LOG_EDIT);
-    detail->refresh();
+    RefreshTables(DataBase.get(), detail, 0);
     return true;
 }

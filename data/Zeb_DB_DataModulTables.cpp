@@ -5,6 +5,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_MessageController.h"
+#include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DBSQLRun.h"
 #include "data/Zeb_DataSource.h"
@@ -140,6 +141,8 @@ bool TDBM::OpenTable(DbTable *table, const QString &name, bool gotoLast)
         const EDatabaseError error = table->lastError();
         if (error.code() == DBERR_TABLE_NOT_FOUND)
             result = CreateTable(table);
+        else if (error.code() == DBERR_TABLE_DAMAGED || error.code() == DBERR_DAMAGED_OTHER)
+            result = PackDataTable(table, true);
         else {
             ShowError(0, table->tableName() + QLatin1Char(';') + error.message());
             result = false;

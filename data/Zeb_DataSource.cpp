@@ -2,6 +2,25 @@
 
 #include "data/Zeb_DbDataSet.h"
 
-TZebDataSource::TZebDataSource(QObject *parent, DbDataSet *dataSet) : QObject(parent), dataSet_(dataSet)
+TZebDataSource::TZebDataSource(QObject *parent, DbDataSet *dataSet) : QObject(parent)
 {
+    SetDataSet(dataSet);
+}
+
+void TZebDataSource::SetDataSet(DbDataSet *dataSet)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(connections_))
+        disconnect(connection);
+    connections_.clear();
+    dataSet_ = dataSet;
+    if (!dataSet)
+        return;
+    connections_ << connect(dataSet, &DbDataSet::stateChanged, this, [this] {
+        if (OnStateChange)
+            OnStateChange(*this);
+    });
+    connections_ << connect(dataSet, &DbDataSet::scrolled, this, [this] {
+        if (OnDataChange)
+            OnDataChange(*this);
+    });
 }

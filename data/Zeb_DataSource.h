@@ -8,14 +8,16 @@ class DbDataSet;
 
 // The link between a data set and what shows it: a named component of a data
 // module with an Enabled flag (a table is opened only while a data source of
-// it is enabled) and the three notifications of the original component.
+// it is enabled) and three notifications: OnStateChange when the data set's
+// state changes, OnDataChange when its current record changes, OnUpdateData
+// for whoever writes the shown values back before a post.
 class TZebDataSource : public QObject {
     Q_OBJECT
 public:
     explicit TZebDataSource(QObject *parent = nullptr, DbDataSet *dataSet = nullptr);
 
     DbDataSet *DataSet() const { return dataSet_; }
-    void SetDataSet(DbDataSet *dataSet) { dataSet_ = dataSet; }
+    void SetDataSet(DbDataSet *dataSet);
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
 
@@ -25,5 +27,6 @@ public:
 
 private:
     QPointer<DbDataSet> dataSet_;
+    QList<QMetaObject::Connection> connections_;
     bool enabled_ = true;
 };

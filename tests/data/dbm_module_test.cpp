@@ -1,3 +1,4 @@
+#include "core/BusTestSupport.h"
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
@@ -34,6 +35,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         ResetLogging();
+        bus = std::make_unique<TMessageController>();
         ASSERT_TRUE(db->execSql(
             QStringLiteral("CREATE TABLE \"Kunden\" (\"KundenNr\" VARCHAR(20) PRIMARY KEY, \"Name\" VARCHAR(40))")));
         ASSERT_TRUE(db->execSql(QStringLiteral("CREATE TABLE \"Bestellungen\" (\"Nr\" INTEGER PRIMARY KEY, "
@@ -43,6 +45,7 @@ protected:
     void TearDown() override
     {
         module.reset();
+        bus.reset();
         FreeTableSettings();
         if (MainIniFile())
             CloseMainConfiguration();
@@ -82,6 +85,7 @@ protected:
     QString logText() const { return ReadUtf8(DefaultLogFileName()); }
 
     ScopedWorkDir work{3};
+    std::unique_ptr<TMessageController> bus;
     std::unique_ptr<CountingModule> module;
 };
 
@@ -113,7 +117,8 @@ TEST_P(ModuleTest, AMissingTableGoesToCreateTable)
     ASSERT_TRUE(module->StartUp());
     EXPECT_EQ(module->created, QStringList{QStringLiteral("Fehlt")});
     EXPECT_FALSE(missing->isOpen());
-    EXPECT_TRUE(logText().contains(QStringLiteral("Create_Table"))) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("No:11014"))) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral("Fehlt"))) << logText().toStdString();
 }
 
 TEST_P(ModuleTest, ARestructureScriptRunsWhenANewFieldIsMissing)
@@ -178,6 +183,7 @@ protected:
         module = std::make_unique<CountingModule>();
         customers = addTable(QStringLiteral("Kunden"));
         orders = addTable(QStringLiteral("Bestellungen"));
+        orders->setIndexFieldNames(QStringLiteral("KundenNr"));
         orders->setMasterFields(QStringLiteral("KundenNr"));
         ASSERT_TRUE(module->StartUp());
         ASSERT_TRUE(customers->locate({QStringLiteral("KundenNr")}, {QStringLiteral("O'BRIEN\\")}, false));
@@ -216,6 +222,39 @@ TEST_P(MasterDetailTest, UpdateSlaveDataSetMovesTheDetailsToTheNewKey)
     EXPECT_TRUE(module->UpdateSlaveDataSet(customers, orders, QStringLiteral("o'brien\\")));
     EXPECT_EQ(orderCustomers(), (QStringList{QStringLiteral("X'2"), QStringLiteral("MEIER"), QStringLiteral("X'2")}));
     EXPECT_FALSE(module->UpdateSlaveDataSet(customers, orders, QString()));
+}
+
+TEST_P(MasterDetailTest, DeleteSlaveRecordsSendsOneDeletePerDetailOfTheMaster)
+{
+    RecordingHandler frame(QStringLiteral("Bestellungen"));
+    ASSERT_TRUE(customers->locate({QStringLiteral("KundenNr")}, {QStringLiteral("MEIER")}, false));
+    module->DeleteSlaveRecords(customers, orders);
+    ASSERT_EQ(frame.calls.size(), 1u);
+    EXPECT_EQ(frame.calls[0].command, QStringLiteral("DELETE"));
+    EXPECT_EQ(frame.calls[0].parameters, QStringLiteral("NOCONFIRM"));
+    EXPECT_EQ(orders->masterSource(), nullptr);
+}
+
+TEST_P(MasterDetailTest, APostedDetailAsksItsFrameToUpdateTheMaster)
+{
+    RecordingHandler frame(QStringLiteral("Bestellungen"));
+    orders->setMasterSource(customers);
+    module->AssignUpdateMasterHandlers(orders);
+    ASSERT_TRUE(orders->first());
+    ASSERT_TRUE(orders->edit());
+    orders->fieldByName(QStringLiteral("Menge"))->setValue(11);
+    ASSERT_TRUE(orders->post()) << orders->lastError().text().toStdString();
+    ASSERT_EQ(frame.calls.size(), 1u);
+    EXPECT_EQ(frame.calls[0].command, QStringLiteral("UPDATEMASTER"));
+    EXPECT_EQ(frame.calls[0].parameters, QString::number(quintptr(orders)));
+}
+
+TEST_P(MasterDetailTest, DeletingARecordAsksTheFrameToCleanUpBeforeAndAfter)
+{
+    RecordingHandler frame(QStringLiteral("Bestellungen"));
+    ASSERT_TRUE(orders->first());
+    ASSERT_TRUE(orders->remove()) << orders->lastError().text().toStdString();
+    EXPECT_EQ(frame.commands(), (QStringList{QStringLiteral("DELETECLEANUP"), QStringLiteral("AFTERDELETE")}));
 }
 
 TEST(ModuleServerSearch, ANameWithAnAtSignIsUsedWithoutSearch)
