@@ -1,10 +1,14 @@
 #include "data/Zeb_DbDataSet.h"
 
+#include "data/Zeb_DbDatabase.h"
+
 #include "data/Zeb_DbSqlText.h"
 #include "data/Zeb_DbValueCodec.h"
 
 DbDataSet::DbDataSet(DbDatabase *database, QObject *parent) : QObject(parent), database_(database)
 {
+    if (database_)
+        database_->registerDataSet(this);
 }
 
 DbDataSet::~DbDataSet() = default;

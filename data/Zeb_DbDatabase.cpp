@@ -1,6 +1,7 @@
 #include "data/Zeb_DbDatabase.h"
 
 #include "data/Zeb_DbConnection.h"
+#include "data/Zeb_DbDataSet.h"
 #include "data/Zeb_DbDdl.h"
 #include "data/Zeb_DbRecordLocks.h"
 #include "data/Zeb_DbSqlRewriter.h"
@@ -63,6 +64,21 @@ DbDatabase::DbDatabase(const DbSession &session) : session_(session)
 DbDatabase::~DbDatabase()
 {
     close();
+}
+
+QList<DbDataSet *> DbDatabase::dataSets() const
+{
+    QList<DbDataSet *> alive;
+    for (const QPointer<DbDataSet> &dataSet : dataSets_)
+        if (dataSet)
+            alive.append(dataSet.data());
+    return alive;
+}
+
+void DbDatabase::registerDataSet(DbDataSet *dataSet)
+{
+    dataSets_.removeIf([](const QPointer<DbDataSet> &entry) { return entry.isNull(); });
+    dataSets_.append(dataSet);
 }
 
 QString DbDatabase::target() const

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class DbDataSet;
 class DbRecordLocks;
 class QSqlQuery;
 
@@ -96,6 +98,11 @@ public:
 
     DbRecordLocks &locks();
 
+    // Every table, query and cached copy created on this database and still
+    // alive, in creation order: the registry of a data module's tables.
+    QList<DbDataSet *> dataSets() const;
+    void registerDataSet(DbDataSet *dataSet);
+
     QSqlDatabase &connection() { return database_; }
     // False (with DBERR_WRONG_THREAD / DBERR_NOT_OPEN) when this thread may not use it now.
     bool checkUsable();
@@ -116,4 +123,5 @@ private:
     // changes with every change of any table, also by other processes).
     QHash<QString, QPair<qint64, DbTableDef>> definitions_;
     std::unique_ptr<DbRecordLocks> locks_;
+    QList<QPointer<DbDataSet>> dataSets_;
 };

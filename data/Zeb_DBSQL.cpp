@@ -1,0 +1,217 @@
+#include "data/Zeb_DBSQL.h"
+
+#include "core/Zeb_Log.h"
+#include "data/Zeb_DbSqlText.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <optional>
+
+namespace {
+
+QString stripTrailing(QString text, const QString &characters)
+{
+    while (!text.isEmpty() && characters.contains(text.back()))
+        text.chop(1);
+    return text;
+}
+
+struct Found {
+    qsizetype position = -1;
+    QString word;
+};
+
+// The first word of the list (in list order) that occurs in `upper` at or after `from`.
+Found firstOf(const QString &upper, const QStringList &words, qsizetype from)
+{
+    for (const QString &word : words) {
+        const qsizetype position = upper.indexOf(word, from);
+        if (position >= 0)
+            return {position, word};
+    }
+    return {};
+}
+
+QString extractClause(const QString &sql, const QStringList &startWords, const QStringList &endWords, bool stripQuotes,
+                      bool withKeyword)
+{
+    QString text = sql;
+    text.remove(QChar(1));
+    const QString upper = text.toUpper();
+    const Found start = firstOf(upper, startWords, 0);
+    if (start.position < 0)
+        return QString();
+    const qsizetype begin = start.position + start.word.size();
+    const Found end = firstOf(upper, endWords, begin);
+    QString clause = text.mid(begin, end.position < 0 ? -1 : end.position - begin);
+    if (stripQuotes)
+        clause.remove(QLatin1Char('"'));
+    clause = clause.trimmed();
+    if (withKeyword && !clause.isEmpty())
+        clause = start.word + QLatin1Char(' ') + clause;
+    return stripTrailing(clause, QStringLiteral(" ;"));
+}
+
+} // namespace
+
+QString QuoteIdentifier(const QString &name)
+{
+    if (name.contains(QLatin1Char('"')))
+        return name;
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString QuoteIdentifierList(const QString &names, const QString &separators)
+{
+    QStringList quoted;
+    QString word;
+    const auto flush = [&] {
+        if (!word.trimmed().isEmpty())
+            quoted << QuoteIdentifier(word.trimmed());
+        word.clear();
+    };
+    for (const QChar c : names) {
+        if (separators.contains(c))
+            flush();
+        else
+            word += c;
+    }
+    flush();
+    return quoted.join(QLatin1Char(','));
+}
+
+QString UpperIdentifier(const QString &name)
+{
+    QString inner = name;
+    const qsizetype wrapped = name.indexOf(QStringLiteral("UPPER("), 0, Qt::CaseInsensitive);
+    if (wrapped >= 0) {
+        const qsizetype open = wrapped + 5;
+        const qsizetype close = name.indexOf(QLatin1Char(')'), open + 1);
+        inner = name.mid(open + 1, close < 0 ? -1 : close - open - 1);
+    }
+    inner.remove(QLatin1Char('"'));
+    return QStringLiteral("UPPER(") + QuoteIdentifier(inner.trimmed().toUpper()) + QLatin1Char(')');
+}
+
+QString Condition(const QString &field, const QString &op, const QString &value, bool allowEmpty)
+{
+    const QString trimmedOp = op.trimmed();
+    if (trimmedOp.isEmpty() || (stripTrailing(value, QStringLiteral(" ")).isEmpty() && !allowEmpty))
+        return QString();
+    const QString column = QStringLiteral("(UPPER(") + QuoteIdentifier(field) + QStringLiteral(") ");
+    if (trimmedOp.compare(QStringLiteral("IN"), Qt::CaseInsensitive) == 0) {
+        QStringList items;
+        for (const QString &word : value.split(QLatin1Char(','))) {
+            const std::optional<QString> quoted = QuoteSqlString(word.trimmed().toUpper());
+            if (!quoted) {
+                Log(0, QStringLiteral("Condition(): value not usable in SQL for ") + field, LOG_WARNING);
+                return QString();
+            }
+            items << *quoted;
+        }
+        return column + QStringLiteral("IN (") + items.join(QLatin1Char(',')) + QStringLiteral("))");
+    }
+    const std::optional<QString> quoted = QuoteSqlString(value.toUpper());
+    if (!quoted) {
+        Log(0, QStringLiteral("Condition(): value not usable in SQL for ") + field, LOG_WARNING);
+        return QString();
+    }
+    return column + trimmedOp + QLatin1Char(' ') + *quoted + QLatin1Char(')');
+}
+
+QString DateLiteral(const QDate &date)
+{
+    return QStringLiteral("DATE'") + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+}
+
+QString ExtractWhere(const QString &sql, bool stripQuotes, bool withKeyword)
+{
+    return extractClause(sql, {QStringLiteral("WHERE")}, {QStringLiteral("GROUP"), QStringLiteral("ORDER")},
+                         stripQuotes, withKeyword);
+}
+
+QString ExtractTables(const QString &sql, bool stripQuotes, bool withKeyword)
+{
+    return extractClause(sql, {QStringLiteral("SELECT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE")},
+                         {QStringLiteral("WHERE"), QStringLiteral("ORDER"), QStringLiteral("GROUP")}, stripQuotes,
+                         withKeyword);
+}
+
+QString ExtractOrderBy(const QString &sql, bool stripQuotes, bool withKeyword)
+{
+    const QString upper = sql.toUpper();
+    const QString keyword = QStringLiteral("ORDER BY");
+    const qsizetype position = upper.indexOf(keyword);
+    if (position < 0)
+        return QString();
+    QString clause = upper.mid(position + keyword.size()).trimmed();
+    clause = clause.left(clause.indexOf(QLatin1Char(';'))).trimmed();
+    if (stripQuotes)
+        clause = clause.remove(QLatin1Char('"')).trimmed();
+    if (withKeyword && !clause.isEmpty())
+        clause = QStringLiteral(" ORDER BY ") + clause;
+    return clause;
+}
+
+QString RemoveWrapper(const QString &text, const QString &word, QChar closing)
+{
+    if (word.isEmpty())
+        return text;
+    QString result = text;
+    for (qsizetype position = result.indexOf(word, 0, Qt::CaseInsensitive); position >= 0;
+         position = result.indexOf(word, position, Qt::CaseInsensitive)) {
+        result.remove(position, word.size());
+        const qsizetype close = result.indexOf(closing, position);
+        if (close >= 0)
+            result.remove(close, 1);
+    }
+    return result;
+}
+
+bool IsStatement(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[ ,\\r\\n]+"));
+    for (const QString &word : text.split(separators, Qt::SkipEmptyParts)) {
+        const QString upper = word.toUpper();
+        if (upper == QLatin1String("SELECT") || upper == QLatin1String("UPDATE") || upper == QLatin1String("DELETE"))
+            return true;
+    }
+    return false;
+}
+
+QString SubstituteParameters(const QString &sql, const QString &pairs, QChar separator)
+{
+    struct Pair {
+        QString name, value;
+    };
+    QList<Pair> items;
+    for (const QString &item : pairs.split(separator, Qt::SkipEmptyParts)) {
+        const qsizetype equals = item.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            items.append({item.left(equals).trimmed(), item.mid(equals + 1)});
+    }
+    QString result = sql;
+    for (const Pair &pair : std::as_const(items)) {
+        QString pattern = pair.value;
+        pattern.remove(QLatin1Char('\''));
+        result.replace(pair.name + QLatin1Char('%'), QLatin1Char('\'') + pattern + QStringLiteral("%'"),
+                       Qt::CaseInsensitive);
+    }
+    for (const Pair &pair : std::as_const(items))
+        result.replace(pair.name, pair.value, Qt::CaseInsensitive);
+    return result;
+}
+
+QString ReplaceOutsideParentheses(const QString &text, QChar from, QChar to)
+{
+    QString result = text;
+    for (qsizetype i = 1; i < result.size(); ++i) {
+        if (result.at(i) != from)
+            continue;
+        const bool afterOpen = result.at(i - 1) == QLatin1Char('(');
+        const bool beforeClose = i + 1 < result.size() && result.at(i + 1) == QLatin1Char(')');
+        if (!afterOpen && !beforeClose)
+            result[i] = to;
+    }
+    return result;
+}

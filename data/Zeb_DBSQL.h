@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Small text builders for the statements of grids, masks and filter
+// dialogs. Every value that ends up in SQL text goes through QuoteSqlString
+// (data/Zeb_DbSqlText.h); identifiers are put in double quotes.
+
+// The name in double quotes, unless it already contains a double quote.
+QString QuoteIdentifier(const QString &name);
+
+// Every word of `names` (split at any character of `separators`) quoted and
+// joined by ",".
+QString QuoteIdentifierList(const QString &names, const QString &separators);
+
+// "UPPER(" + the upper-cased name in double quotes + ")". A name that is
+// already wrapped in UPPER( ... ) is unwrapped first.
+QString UpperIdentifier(const QString &name);
+
+// A comparison of the upper-cased field with the upper-cased value:
+// (UPPER("FIELD") op 'VALUE'), or for operator IN (any case) with the comma
+// words of the value: (UPPER("FIELD") IN ('A','B')). Empty without an
+// operator, for an empty value (trailing blanks cut) unless allowEmpty, and
+// for a value that cannot stand in a literal (control characters).
+QString Condition(const QString &field, const QString &op, const QString &value, bool allowEmpty = false);
+
+// DATE'yyyy-mm-dd'.
+QString DateLiteral(const QDate &date);
+
+// The clause between the first start word that occurs and the end word after
+// it, trimmed, without a trailing ";": ExtractWhere from WHERE to GROUP or
+// ORDER, ExtractTables from SELECT, UPDATE or DELETE to WHERE, ORDER or GROUP.
+// stripQuotes removes double quotes; withKeyword puts the start word and a
+// blank in front of a non-empty clause. Characters 1 (line separators of
+// QuerySqlText) are removed first.
+QString ExtractWhere(const QString &sql, bool stripQuotes, bool withKeyword);
+QString ExtractTables(const QString &sql, bool stripQuotes, bool withKeyword);
+
+// The upper-cased text after "ORDER BY" up to the first ";", trimmed;
+// withKeyword puts " ORDER BY " in front. Empty without ORDER BY.
+QString ExtractOrderBy(const QString &sql, bool stripQuotes, bool withKeyword);
+
+// Every occurrence of `word` (any case) deleted with the first `closing`
+// character after it: RemoveWrapper("UPPER(\"A\")", "UPPER(", ')') -> "\"A\"".
+QString RemoveWrapper(const QString &text, const QString &word, QChar closing);
+
+// True when the text contains one of the words SELECT, UPDATE, DELETE (words
+// split at blanks, commas and line ends).
+bool IsStatement(const QString &text);
+
+// `pairs` holds name=value items split at `separator`. Each "name%" becomes
+// the LIKE pattern 'value%' (single quotes of the value removed), then each
+// remaining "name" the bare value. Names are matched in any case.
+QString SubstituteParameters(const QString &sql, const QString &pairs, QChar separator);
+
+// Every `from` after the first character replaced by `to`, except directly
+// after "(" or directly before ")".
+QString ReplaceOutsideParentheses(const QString &text, QChar from, QChar to);

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+class DbDataSet;
+class DbQuery;
+
+// Statements of a table for the generic editors: "@tablename" stands for the
+// table name (GetTableName mode 0), "@find" for key FIND of section SQLUPDATE
+// of the table's settings file, "@fields" for the field list. Values are
+// named parameters (":Name"), never literals.
+
+// DELETE from "T" WHERE (<find>)
+QString DeleteTemplate(const DbDataSet *table);
+// UPDATE "T" SET "A"= :A,"B"= :B WHERE (<find>)
+QString UpdateTemplate(const DbDataSet *table);
+// INSERT INTO "T" ("A","B") VALUES (:A,:B)
+QString InsertTemplate(const DbDataSet *table);
+
+// "SELECT * FROM " + the quoted name (tableName, or GetTableName mode 0), with
+// " AS " + the quoted alias when the data table name (umlauts and ß written
+// out) differs from it. A query given is closed and gets the statement.
+QString SelectAll(const DbDataSet *dataSet, const QString &tableName = QString(), DbQuery *query = nullptr);
+
+// The lines of a query's statement (of a cached copy: of its source), each
+// followed by `separator`; empty for other data sets.
+QString QuerySqlText(const DbDataSet *dataSet, QChar separator);
+
+// ExtractOrderBy of QuerySqlText joined with ";".
+QString QueryOrderBy(const DbDataSet *dataSet, bool stripQuotes, bool withKeyword);

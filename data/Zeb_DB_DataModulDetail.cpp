@@ -1,0 +1,127 @@
+#include "data/Zeb_DB_DataModul.h"
+
+#include "core/Zeb_Dialogs.h"
+#include "core/Zeb_Log.h"
+#include "core/Zeb_MessageController.h"
+#include "data/Zeb_DBNames.h"
+#include "data/Zeb_DBSQL.h"
+#include "data/Zeb_DBSQLRun.h"
+#include "data/Zeb_DbQuery.h"
+#include "data/Zeb_DbSqlText.h"
+#include "data/Zeb_DbTable.h"
+
+#include <optional>
+
+namespace {
+
+QString firstMasterField(const DbTable *detail)
+{
+    return detail->masterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
+}
+
+} // namespace
+
+void TDBM::UpdateMasterTable(DbDataSet &dataSet)
+{
+    auto *table = qobject_cast<DbTable *>(&dataSet);
+    if (!table || !table->masterSource())
+        return;
+    const QString handler = GetTableName(table, 0).remove(QLatin1Char(' '));
+    SendCommand(handler, QStringLiteral("UPDATEMASTER"), QString::number(quintptr(table)));
+    Log(0, handler + QStringLiteral("::AfterPost()"), LOG_CREATE);
+}
+
+void TDBM::AssignUpdateMasterHandlers(DbTable *table)
+{
+    if (!table)
+        return;
+    table->events.afterPost = [this](DbDataSet &dataSet) { UpdateMasterTable(dataSet); };
+    table->events.afterDelete = [this](DbDataSet &dataSet) { UpdateMasterTable(dataSet); };
+}
+
+void TDBM::DeleteSlaveRecords(DbDataSet *master, DbTable *detail, const QString &handler)
+{
+    if (!master || !detail || detail->masterFields().isEmpty())
+        return;
+    const QString target = handler.isEmpty() ? GetTableName(detail, 0).remove(QLatin1Char(' ')) : handler;
+    DbField *field = master->findField(firstMasterField(detail));
+    const QString value = field ? field->asString() : QString();
+    if (value.isEmpty())
+        return;
+    DbDataSet *previous = detail->masterSource();
+    detail->setMasterSource(master);
+    detail->first();
+    const qint64 count = detail->recordCount();
+    for (qint64 i = 0; i < count; ++i)
+        SendCommand(target, QStringLiteral("DELETE"), QStringLiteral("NOCONFIRM"));
+    detail->setMasterSource(previous);
+    Log(0, QStringLiteral("Delete Slave Dataset <%1> from:%2").arg(value, target), LOG_WARNING);
+}
+
+void TDBM::DeleteDetailData(DbDataSet *master, DbTable *detail)
+{
+    if (!master || !detail || detail->masterFields().isEmpty())
+        return;
+    const QString fieldName = firstMasterField(detail);
+    DbField *field = master->findField(fieldName);
+    const QString value = field ? field->asString() : QString();
+    const std::optional<QString> quoted = QuoteSqlString(value);
+    if (!quoted) {
+        ShowError(0, QStringLiteral("DeleteDetailData;") + detail->tableName());
+        return;
+    }
+    const QString sql = QStringLiteral("DELETE FROM ") + QuoteIdentifier(detail->tableName()) +
+                        QStringLiteral(" WHERE ") + UpperIdentifier(fieldName) + QLatin1Char('=') + *quoted;
+    DbQuery query(detail->database());
+    RunQuery(&query, sql, QString(), QString(), true, QStringLiteral("DELETE.SQL"));
+    detail->refresh();
+    Log(0, QStringLiteral("Delete DetailData <%1> from:%2").arg(value, detail->tableName()), LOG_WARNING);
+}
+
+bool TDBM::UpdateSlaveDataSet(DbDataSet *master, DbTable *detail, const QString &oldKey)
+{
+    if (!master || !detail || oldKey.isEmpty() || detail->masterFields().isEmpty())
+        return false;
+    const QString fieldName = firstMasterField(detail);
+    DbField *masterField = master->findField(fieldName);
+    const QString newKey = masterField ? masterField->asString() : QString();
+    const QString old = oldKey.toUpper();
+    if (newKey.isEmpty() || newKey == old)
+        return true;
+    DbField *detailField = detail->findField(fieldName);
+    const bool numeric = IsNumericField(detailField ? detailField : masterField);
+    QString newValue = newKey;
+    QString oldValue = old;
+    if (!numeric) {
+        const std::optional<QString> quotedNew = QuoteSqlString(newKey);
+        const std::optional<QString> quotedOld = QuoteSqlString(old);
+        if (!quotedNew || !quotedOld) {
+            ShowError(0, QStringLiteral("UpdateSlaveDataSet;") + detail->tableName());
+            return false;
+        }
+        newValue = *quotedNew;
+        oldValue = *quotedOld;
+    } else {
+        bool newOk = false, oldOk = false;
+        newKey.toDouble(&newOk);
+        old.toDouble(&oldOk);
+        if (!newOk || !oldOk) {
+            ShowError(0, QStringLiteral("UpdateSlaveDataSet;") + detail->tableName());
+            return false;
+        }
+    }
+    // A number column is compared as it is: UPPER takes text only.
+    const QString column = numeric ? QuoteIdentifier(fieldName) : UpperIdentifier(fieldName);
+    const QString sql = QStringLiteral("UPDATE ") + QuoteIdentifier(detail->tableName()) + QStringLiteral(" SET ") +
+                        QuoteIdentifier(fieldName) + QLatin1Char('=') + newValue + QStringLiteral(" WHERE ") + column +
+                        QLatin1Char('=') + oldValue;
+    DbQuery query(detail->database());
+    RunQuery(&query, sql, QString(), QString(), true, QStringLiteral("UPDATE.SQL"));
+    if (IsLevelOn(LOG_EDIT))
+        Log(0,
+            QStringLiteral("UpdateSlaveDataSet  <%1> Change Masterkey :<%2> -> <%3>")
+                .arg(detail->tableName(), old, newKey),
+            LOG_EDIT);
+    detail->refresh();
+    return true;
+}

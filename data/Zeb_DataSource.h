@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+class DbDataSet;
+
+// The link between a data set and what shows it: a named component of a data
+// module with an Enabled flag (a table is opened only while a data source of
+// it is enabled) and the three notifications of the original component.
+class TZebDataSource : public QObject {
+    Q_OBJECT
+public:
+    explicit TZebDataSource(QObject *parent = nullptr, DbDataSet *dataSet = nullptr);
+
+    DbDataSet *DataSet() const { return dataSet_; }
+    void SetDataSet(DbDataSet *dataSet) { dataSet_ = dataSet; }
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled) { enabled_ = enabled; }
+
+    std::function<void(TZebDataSource &)> OnStateChange;
+    std::function<void(TZebDataSource &)> OnDataChange;
+    std::function<void(TZebDataSource &)> OnUpdateData;
+
+private:
+    QPointer<DbDataSet> dataSet_;
+    bool enabled_ = true;
+};

@@ -1,0 +1,268 @@
+#include "core/Zeb_Config.h"
+#include "core/Zeb_IniFiles.h"
+#include "core/Zeb_Log.h"
+#include "data/Zeb_DB_DataModul.h"
+#include "data/Zeb_DataSource.h"
+#include "data/Zeb_DbQuery.h"
+#include "data/Zeb_DbTable.h"
+#include "data/Zeb_TableSettings.h"
+#include "support/DbTestEnv.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTcpServer>
+
+namespace {
+
+// Counts the calls of CreateTable and keeps the base behaviour.
+class CountingModule : public TDBM {
+public:
+    bool CreateTable(DbTable *table) override
+    {
+        created << table->tableName();
+        return TDBM::CreateTable(table);
+    }
+    QStringList created;
+};
+
+class ModuleTest : public DbEngineTest {
+protected:
+    void SetUp() override
+    {
+        DbEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ResetLogging();
+        ASSERT_TRUE(db->execSql(
+            QStringLiteral("CREATE TABLE \"Kunden\" (\"KundenNr\" VARCHAR(20) PRIMARY KEY, \"Name\" VARCHAR(40))")));
+        ASSERT_TRUE(db->execSql(QStringLiteral("CREATE TABLE \"Bestellungen\" (\"Nr\" INTEGER PRIMARY KEY, "
+                                               "\"KundenNr\" VARCHAR(20), \"Menge\" INTEGER)")));
+        ASSERT_TRUE(db->execSql(QStringLiteral("CREATE TABLE \"Lager\" (\"Nr\" INTEGER PRIMARY KEY)")));
+    }
+    void TearDown() override
+    {
+        module.reset();
+        FreeTableSettings();
+        if (MainIniFile())
+            CloseMainConfiguration();
+        ResetLogging();
+        DbEngineTest::TearDown();
+    }
+
+    // The program INI for the module: the fixture's database, locally or
+    // through the server.
+    void writeIni(const QString &extra = QString())
+    {
+        QString ini;
+        if (engine() == DbEngine::Sqlite)
+            ini =
+                QStringLiteral("[DATABASE]\nDataPath=%1\n[DATABASEENGINE]\nUseRemoteServer=0\n").arg(handle->target());
+        else
+            ini = QStringLiteral("[DATABASE]\nAliasName=%1\n[DATABASEENGINE]\nUseRemoteServer=1\n"
+                                 "ServerName=PostgreSQL@%2:%3\n")
+                      .arg(handle->target(), handle->session().hostName())
+                      .arg(handle->session().port());
+        WriteUtf8(work.filePath(QStringLiteral("Kalvorix.INI")), ini + extra);
+        OpenMainConfiguration();
+        WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SessionUser"), handle->session().userName());
+        WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SessionPassword"), handle->session().password());
+    }
+
+    DbTable *addTable(const QString &name, bool enabled = true)
+    {
+        auto *table = new DbTable(module->DataBase.get(), module.get());
+        table->setTableName(name);
+        auto *source = new TZebDataSource(module.get(), table);
+        source->setObjectName(QStringLiteral("DS_") + name);
+        module->EnableTable(source, enabled, 0);
+        return table;
+    }
+
+    QString logText() const { return ReadUtf8(DefaultLogFileName()); }
+
+    ScopedWorkDir work{3};
+    std::unique_ptr<CountingModule> module;
+};
+
+TEST_P(ModuleTest, ConnectsAndOpensOnlyTheEnabledTables)
+{
+    writeIni();
+    module = std::make_unique<CountingModule>();
+    DbTable *customers = addTable(QStringLiteral("Kunden"));
+    DbTable *stock = addTable(QStringLiteral("Lager"), false);
+    ASSERT_TRUE(module->StartUp());
+    EXPECT_EQ(module->LocalMode, engine() == DbEngine::Sqlite);
+    EXPECT_EQ(module->DataBase->engine(), engine());
+    EXPECT_TRUE(module->TablesOpened);
+    EXPECT_TRUE(customers->isOpen());
+    EXPECT_FALSE(stock->isOpen());
+    EXPECT_EQ(stock->property("Tag").toInt(), -1);
+    EXPECT_TRUE(module->created.isEmpty());
+    EXPECT_TRUE(logText().contains(QStringLiteral("found: "))) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(module->TransactionFile));
+    EXPECT_TRUE(module->TransactionFile.startsWith(QStringLiteral("./Temp/STATION_3/Kalvorix3_nxTrans_")));
+}
+
+TEST_P(ModuleTest, AMissingTableGoesToCreateTable)
+{
+    writeIni();
+    module = std::make_unique<CountingModule>();
+    DbTable *missing = addTable(QStringLiteral("Fehlt"));
+    addTable(QStringLiteral("Kunden"));
+    ASSERT_TRUE(module->StartUp());
+    EXPECT_EQ(module->created, QStringList{QStringLiteral("Fehlt")});
+    EXPECT_FALSE(missing->isOpen());
+    EXPECT_TRUE(logText().contains(QStringLiteral("Create_Table"))) << logText().toStdString();
+}
+
+TEST_P(ModuleTest, ARestructureScriptRunsWhenANewFieldIsMissing)
+{
+    QDir().mkpath(work.filePath(QStringLiteral("SQLRestruct")));
+    WriteUtf8(work.filePath(QStringLiteral("SQLRestruct/Restruct_Tables.ini")),
+              QStringLiteral("[Kunden]\nNewFields=Name, Ort\nDeleteFields=<none>\n[Lager]\nNewFields=Nr\n"));
+    WriteUtf8(work.filePath(QStringLiteral("SQLRestruct/Restruct_Kunden.sql")),
+              QStringLiteral("ALTER TABLE \"Kunden\" ADD \"Ort\" VARCHAR(30);\n"));
+    writeIni();
+    module = std::make_unique<CountingModule>();
+    DbTable *customers = addTable(QStringLiteral("Kunden"));
+    DbTable *stock = addTable(QStringLiteral("Lager"));
+    ASSERT_TRUE(module->StartUp());
+    ASSERT_TRUE(customers->isOpen());
+    EXPECT_NE(customers->findField(QStringLiteral("Ort")), nullptr);
+    EXPECT_FALSE(module->NeedsRestructure(customers));
+    EXPECT_FALSE(module->NeedsRestructure(stock));
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("Debug/Restruct_Kunden_3.SQL"))));
+}
+
+TEST_P(ModuleTest, FreeCloneLeavesRegisteredTablesAlone)
+{
+    writeIni();
+    module = std::make_unique<CountingModule>();
+    DbTable *customers = addTable(QStringLiteral("Kunden"));
+    ASSERT_TRUE(module->StartUp());
+    DbTable *registered = customers;
+    module->FreeClone(registered);
+    EXPECT_EQ(registered, customers);
+    EXPECT_TRUE(customers->isOpen());
+
+    DbTable *clone = module->CloneTable(QStringLiteral("Kunden"), true, customers, false);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(clone->objectName(), QStringLiteral("CLONE_Kunden_1"));
+    EXPECT_TRUE(clone->isOpen());
+    module->FreeClone(clone);
+    EXPECT_EQ(clone, nullptr);
+
+    DbQuery *first = module->NewQuery();
+    DbQuery *second = module->NewQuery();
+    EXPECT_EQ(first->objectName(), QStringLiteral("SQLTable0"));
+    EXPECT_EQ(second->objectName(), QStringLiteral("SQLTable1"));
+    module->FreeQuery(first);
+    module->FreeQuery(second);
+    EXPECT_EQ(first, nullptr);
+}
+
+class MasterDetailTest : public ModuleTest {
+protected:
+    void SetUp() override
+    {
+        ModuleTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Kunden\" VALUES (?, 'Quote'), ('MEIER', 'Meier')"),
+                                {QStringLiteral("O'BRIEN\\")}));
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Bestellungen\" VALUES (1, ?, 5), (2, 'MEIER', 7), "
+                                               "(3, ?, 9)"),
+                                {QStringLiteral("O'BRIEN\\"), QStringLiteral("o'brien\\")}));
+        writeIni();
+        module = std::make_unique<CountingModule>();
+        customers = addTable(QStringLiteral("Kunden"));
+        orders = addTable(QStringLiteral("Bestellungen"));
+        orders->setMasterFields(QStringLiteral("KundenNr"));
+        ASSERT_TRUE(module->StartUp());
+        ASSERT_TRUE(customers->locate({QStringLiteral("KundenNr")}, {QStringLiteral("O'BRIEN\\")}, false));
+    }
+
+    QStringList orderCustomers()
+    {
+        DbQuery query(db.get());
+        query.setSql(QStringLiteral("SELECT \"KundenNr\" FROM \"Bestellungen\" ORDER BY \"Nr\""));
+        EXPECT_TRUE(query.open());
+        QStringList values;
+        for (int guard = 0; guard < 100 && !query.eof(); ++guard) {
+            values << query.field(0)->asString();
+            query.next();
+        }
+        return values;
+    }
+
+    DbTable *customers = nullptr;
+    DbTable *orders = nullptr;
+};
+
+TEST_P(MasterDetailTest, DeleteDetailDataRemovesTheRowsOfAKeyWithAQuoteAndABackslash)
+{
+    module->DeleteDetailData(customers, orders);
+    EXPECT_EQ(orderCustomers(), QStringList{QStringLiteral("MEIER")});
+    EXPECT_TRUE(ReadUtf8(work.filePath(QStringLiteral("Debug/DELETE_3.SQL")))
+                    .contains(QStringLiteral("UPPER(\"KUNDENNR\")='O''BRIEN\\'")));
+}
+
+TEST_P(MasterDetailTest, UpdateSlaveDataSetMovesTheDetailsToTheNewKey)
+{
+    ASSERT_TRUE(customers->edit());
+    customers->fieldByName(QStringLiteral("KundenNr"))->setValue(QStringLiteral("X'2"));
+    ASSERT_TRUE(customers->post());
+    EXPECT_TRUE(module->UpdateSlaveDataSet(customers, orders, QStringLiteral("o'brien\\")));
+    EXPECT_EQ(orderCustomers(), (QStringList{QStringLiteral("X'2"), QStringLiteral("MEIER"), QStringLiteral("X'2")}));
+    EXPECT_FALSE(module->UpdateSlaveDataSet(customers, orders, QString()));
+}
+
+TEST(ModuleServerSearch, ANameWithAnAtSignIsUsedWithoutSearch)
+{
+    ScopedWorkDir work;
+    TDBM module;
+    QStringList list{QStringLiteral("untouched")};
+    EXPECT_EQ(module.FindServer(list, QStringLiteral("PostgreSQL@127.0.0.1:1"), true),
+              QStringLiteral("PostgreSQL@127.0.0.1:1"));
+    EXPECT_EQ(list, QStringList{QStringLiteral("untouched")});
+}
+
+TEST(ModuleServerSearch, TheSearchListsReachableServersAndPicksByPrefix)
+{
+    ScopedWorkDir work;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    WriteUtf8(work.filePath(QStringLiteral("Kalvorix.INI")),
+              QStringLiteral("[DATABASEENGINE]\nServerHosts=127.0.0.1\nPort=%1\nServerSeekTimeout=2000\n")
+                  .arg(server.serverPort()));
+    OpenMainConfiguration();
+    {
+        TDBM module;
+        const QString expected = QStringLiteral("PostgreSQL@127.0.0.1:%1").arg(server.serverPort());
+        EXPECT_EQ(module.FindServer(module.ServerList, QStringLiteral("postgres"), true), expected);
+        EXPECT_EQ(module.ServerList, QStringList{expected});
+        EXPECT_EQ(module.FindServer(module.ServerList, QStringLiteral("Nexus"), true), QString());
+    }
+    CloseMainConfiguration();
+}
+
+TEST(ModuleLifetime, TheGlobalReferenceAndTheTransactionFiles)
+{
+    ScopedWorkDir work;
+    QString transactionFile;
+    {
+        TDBM module;
+        EXPECT_EQ(DBM(), &module);
+        transactionFile = module.TransactionFile;
+        EXPECT_TRUE(QDir(work.filePath(QStringLiteral("SQLRestruct"))).exists());
+        WriteUtf8(transactionFile, QStringLiteral("x"));
+    }
+    EXPECT_EQ(DBM(), nullptr);
+    EXPECT_FALSE(QFile::exists(transactionFile));
+}
+
+KALVO_INSTANTIATE_ENGINES(ModuleTest);
+KALVO_INSTANTIATE_ENGINES(MasterDetailTest);
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "data/Zeb_DBSQL.h"
+#include "support/DbTestEnv.h"
+
+#include <QDate>
+
+namespace {
+
+struct TextCase {
+    const char *input;
+    const char *expected;
+};
+
+TEST(SqlBuilder, QuoteIdentifierWrapsOnlyUnquotedNames)
+{
+    EXPECT_EQ(QuoteIdentifier(QStringLiteral("Verkauf-Artikel")), QStringLiteral("\"Verkauf-Artikel\""));
+    EXPECT_EQ(QuoteIdentifier(QStringLiteral("\"Name\"")), QStringLiteral("\"Name\""));
+    EXPECT_EQ(QuoteIdentifierList(QStringLiteral("Name; Ort,PLZ"), QStringLiteral(";,")),
+              QStringLiteral("\"Name\",\"Ort\",\"PLZ\""));
+    EXPECT_EQ(QuoteIdentifierList(QString(), QStringLiteral(";")), QString());
+}
+
+TEST(SqlBuilder, UpperIdentifierUpperCasesAndUnwrapsAnExistingUpper)
+{
+    const TextCase cases[] = {
+        {"Name", "UPPER(\"NAME\")"},
+        {"\"KundenNummer\"", "UPPER(\"KUNDENNUMMER\")"},
+        {"UPPER(\"Name\")", "UPPER(\"NAME\")"},
+        {"upper(Ort)", "UPPER(\"ORT\")"},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(UpperIdentifier(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
+}
+
+TEST(SqlBuilder, ConditionComparesUpperCasedValues)
+{
+    EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("LIKE"), QStringLiteral("müller%")),
+              QStringLiteral("(UPPER(\"Name\") LIKE 'MÜLLER%')"));
+    EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("   ")), QString());
+    EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QString(), true),
+              QStringLiteral("(UPPER(\"Name\") = '')"));
+    EXPECT_EQ(Condition(QStringLiteral("Name"), QString(), QStringLiteral("x")), QString());
+}
+
+TEST(SqlBuilder, ConditionWithInGivesAListOfQuotedUpperCaseItems)
+{
+    EXPECT_EQ(Condition(QStringLiteral("Ort"), QStringLiteral("in"), QStringLiteral("Bern, zürich")),
+              QStringLiteral("(UPPER(\"Ort\") IN ('BERN','ZÜRICH'))"));
+}
+
+TEST(SqlBuilder, ConditionValuesCannotLeaveTheirLiteral)
+{
+    EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("O'Brien\\")),
+              QStringLiteral("(UPPER(\"Name\") = 'O''BRIEN\\')"));
+    EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("IN"), QStringLiteral("a',b")),
+              QStringLiteral("(UPPER(\"Name\") IN ('A''','B'))"));
+    EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("a\nb")), QString());
+}
+
+TEST(SqlBuilder, DateLiteral)
+{
+    EXPECT_EQ(DateLiteral(QDate(2024, 2, 9)), QStringLiteral("DATE'2024-02-09'"));
+}
+
+TEST(SqlBuilder, ExtractWhereAndTables)
+{
+    const QString sql = QStringLiteral("SELECT * FROM \"Adressen\" WHERE \"Ort\"='Bern' ORDER BY \"Name\";");
+    EXPECT_EQ(ExtractWhere(sql, false, false), QStringLiteral("\"Ort\"='Bern'"));
+    EXPECT_EQ(ExtractWhere(sql, true, true), QStringLiteral("WHERE Ort='Bern'"));
+    EXPECT_EQ(ExtractTables(sql, true, false), QStringLiteral("* FROM Adressen"));
+    EXPECT_EQ(ExtractTables(sql, false, true), QStringLiteral("SELECT * FROM \"Adressen\""));
+    EXPECT_EQ(ExtractWhere(QStringLiteral("SELECT * FROM A"), false, true), QString());
+    EXPECT_EQ(ExtractWhere(QStringLiteral("SELECT * FROM A\001WHERE x=1;\001"), false, false), QStringLiteral("x=1"));
+}
+
+TEST(SqlBuilder, ExtractOrderByAnswersUpperCase)
+{
+    const QString sql = QStringLiteral("select * from adressen order by \"name\", ort; select 1");
+    EXPECT_EQ(ExtractOrderBy(sql, false, false), QStringLiteral("\"NAME\", ORT"));
+    EXPECT_EQ(ExtractOrderBy(sql, true, true), QStringLiteral(" ORDER BY NAME, ORT"));
+    EXPECT_EQ(ExtractOrderBy(QStringLiteral("select * from a"), false, true), QString());
+}
+
+TEST(SqlBuilder, RemoveWrapperAndIsStatement)
+{
+    EXPECT_EQ(RemoveWrapper(QStringLiteral("UPPER(\"A\")=upper(\"B\")"), QStringLiteral("UPPER("), QLatin1Char(')')),
+              QStringLiteral("\"A\"=\"B\""));
+    EXPECT_TRUE(IsStatement(QStringLiteral("\nselect *,x from a")));
+    EXPECT_TRUE(IsStatement(QStringLiteral("x,Delete")));
+    EXPECT_FALSE(IsStatement(QStringLiteral("SELECTED UPDATES")));
+}
+
+TEST(SqlBuilder, SubstituteParametersMakesLikePatternsFirst)
+{
+    EXPECT_EQ(SubstituteParameters(QStringLiteral("WHERE Name LIKE :NAME% AND Nr=:nr"),
+                                   QStringLiteral(":name=O'Brien|:NR=12"), QLatin1Char('|')),
+              QStringLiteral("WHERE Name LIKE 'OBrien%' AND Nr=12"));
+}
+
+TEST(SqlBuilder, ReplaceOutsideParentheses)
+{
+    const TextCase cases[] = {
+        {"%abc%", "%abc*"},
+        {"a%b", "a*b"},
+        {"(%a%)", "(%a%)"},
+        {"x(%)%", "x(%)*"},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(ReplaceOutsideParentheses(QString::fromUtf8(c.input), QLatin1Char('%'), QLatin1Char('*')),
+                  QString::fromUtf8(c.expected))
+            << c.input;
+}
+
+} // namespace
