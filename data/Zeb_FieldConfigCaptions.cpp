@@ -4,6 +4,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_ResourceStrings.h"
 #include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBNames.h"
 #include "data/Zeb_DbField.h"
 
 namespace {
@@ -97,4 +98,9 @@ QString GetFieldTitleOf(const QString &tableName, const QString &fieldName, tZeb
     if (Settings().createRSFieldSection)
         resources->WriteString(section, fieldName, title);
     return title;
+}
+
+QString GetFieldTitle(const DbDataSet *dataSet, const QString &fieldName, tZeb_IniFile *settings)
+{
+    return GetFieldTitleOf(GetDataTableName(dataSet), fieldName, settings);
 }

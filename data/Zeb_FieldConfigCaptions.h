@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class DbDataSet;
 class DbField;
 class tZeb_IniFile;
 
@@ -30,3 +31,5 @@ void SetFieldCaption(const QString &fieldName, const QString &caption, tZeb_IniF
 // else the table settings file, section "FIELDTITLES." + table, where a missing
 // key is created empty.
 QString GetFieldTitleOf(const QString &tableName, const QString &fieldName, tZeb_IniFile *settings);
+// As above for the data table name of a data set (GetDataTableName).
+QString GetFieldTitle(const DbDataSet *dataSet, const QString &fieldName, tZeb_IniFile *settings);

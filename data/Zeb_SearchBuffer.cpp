@@ -1,8 +1,13 @@
 #include "data/Zeb_SearchBuffer.h"
 
+#include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBSQLTemplates.h"
 #include "data/Zeb_DbDataSet.h"
+#include "data/Zeb_DbDatabase.h"
 #include "data/Zeb_FieldConfigBinding.h"
+#include "data/Zeb_SearchBufferFilter.h"
+#include "data/Zeb_SearchBufferStatement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,4 +123,33 @@ void TZebSearchBuffer::ShowLevel(int level)
         if (entry.widget)
             ShowText(entry.widget, levels_.value(level, entry.field), PadCharacter(level));
     }
+}
+
+bool TZebSearchBuffer::ParseSimpleFilter(const QString &text)
+{
+    return ::ParseSimpleFilter(text, levels_);
+}
+
+bool TZebSearchBuffer::BuildStatement(bool withSelect, bool fullText, QString *sql, bool orMode)
+{
+    sql->clear();
+    lastError_.clear();
+    if (!dataSet_) {
+        lastError_ = QStringLiteral("Die Suchmaske ist mit keiner Tabelle verbunden.");
+        return false;
+    }
+    SearchStatementOptions options;
+    options.withSelect = withSelect;
+    options.fullText = fullText;
+    options.orMode = orMode;
+    options.engine = dataSet_->database()->engine();
+    const SearchStatement built = BuildSearchStatement(levels_, dataSet_->fieldDefs(), SelectAll(dataSet_), options);
+    levels_.setSort(QString());
+    if (!built.ok()) {
+        lastError_ = built.error;
+        Log(0, QStringLiteral("Suche abgewiesen: ") + built.error, LOG_WARNING);
+        return false;
+    }
+    *sql = built.sql;
+    return true;
 }

@@ -31,6 +31,15 @@ public:
         return levels_.SetValue(level, field, value);
     }
 
+    // Fills the levels from a simple filter (see ParseSimpleFilter); false for
+    // an SQL statement, which is left alone.
+    bool ParseSimpleFilter(const QString &text);
+    // The SELECT of the bound data set with the criteria of all levels (see
+    // BuildSearchStatement) and the sort, which is cleared afterwards. False,
+    // with lastError() saying why, when a criterion does not fit its field.
+    bool BuildStatement(bool withSelect, bool fullText, QString *sql, bool orMode);
+    const QString &lastError() const { return lastError_; }
+
     SearchLevels &levels() { return levels_; }
     // The data set of the bound mask controls (null before Bind).
     DbDataSet *dataSet() const { return dataSet_; }
@@ -47,4 +56,5 @@ private:
     QList<Entry> entries_;
     SearchLevels levels_;
     QPointer<DbDataSet> dataSet_;
+    QString lastError_;
 };

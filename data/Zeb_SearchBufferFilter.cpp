@@ -2,6 +2,7 @@
 
 #include "core/Zeb_TextUtils.h"
 #include "core/Zeb_ValueLists.h"
+#include "data/Zeb_DBSQL.h"
 #include "data/Zeb_SearchBufferLevels.h"
 
 namespace {
@@ -69,8 +70,10 @@ SimpleFilterPhrase ReadSimpleFilterPhrase(const QString &phrase)
     return result;
 }
 
-void ParseSimpleFilter(const QString &text, SearchLevels &levels)
+bool ParseSimpleFilter(const QString &text, SearchLevels &levels)
 {
+    if (IsStatement(text))
+        return false;
     QString source = text;
     source.replace(QLatin1Char('~'), QLatin1Char(';'));
     source += QStringLiteral(" END ");
@@ -84,4 +87,5 @@ void ParseSimpleFilter(const QString &text, SearchLevels &levels)
         ApplyPhrase(phrase, levels);
         phrase = word.compare(QLatin1String("SORT"), Qt::CaseInsensitive) == 0 ? QStringLiteral("SORT=") : QString();
     }
+    return true;
 }

@@ -18,8 +18,9 @@ struct SimpleFilterPhrase {
 // "*" is removed from the value.
 SimpleFilterPhrase ReadSimpleFilterPhrase(const QString &phrase);
 
-// Fills the levels from a one-line filter such as "Name=Mei Ort>3000 SORT Name":
-// all values are cleared first, the words are collected into phrases up to the
+// Fills the levels from a one-line filter such as "Name=Mei Ort>3000 SORT Name".
+// An SQL statement (IsStatement) is not parsed: false, the levels unchanged.
+// Otherwise all values are cleared first, the words are collected into phrases up to the
 // keywords AND, OR, END and SORT (any case), and each phrase sets its value
 // (SearchLevels::SetValue) or, for the field SORT, the sort. "~" stands for ";".
-void ParseSimpleFilter(const QString &text, SearchLevels &levels);
+bool ParseSimpleFilter(const QString &text, SearchLevels &levels);

@@ -149,14 +149,3 @@ void SearchLevels::clearAll()
     for (int level = 1; level <= kSearchLevelCount; ++level)
         ClearLevel(level);
 }
-
-bool SearchLevels::hasCriteria() const
-{
-    for (const QList<SearchItem> &level : levels_) {
-        for (const SearchItem &item : level) {
-            if (!item.value.isEmpty())
-                return true;
-        }
-    }
-    return false;
-}

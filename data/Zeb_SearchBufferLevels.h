@@ -56,7 +56,6 @@ public:
     // list `keep`; level 1 also clears the sort.
     void ClearLevel(int level, const QString &keep = QString());
     void clearAll();
-    bool hasCriteria() const;
 
     const QString &sort() const { return sort_; }
     void setSort(const QString &sort) { sort_ = sort; }

@@ -1,6 +1,7 @@
 #include "data/Zeb_SearchBufferStatement.h"
 
 #include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBSQL.h"
 #include "data/Zeb_DbSqlText.h"
 #include "data/Zeb_SearchBufferLevels.h"
 
@@ -15,19 +16,19 @@ namespace {
 const char *const kOperators[kSearchLevelCount] = {"=", ">=", "<=", "<>"};
 
 // A condition, or the reason the criterion was refused.
-struct Condition {
+struct Criterion {
     QString text;
     QString error;
 };
 
-Condition Refused(const QString &error)
+Criterion Refused(const QString &error)
 {
     return {QString(), error};
 }
 
 QString FieldOf(const DbFieldDef &field)
 {
-    return QuoteSqlIdentifier(field.name);
+    return QuoteIdentifier(field.name);
 }
 
 QString Operator(int level)
@@ -59,7 +60,7 @@ int PadLength(const DbFieldDef &field)
     return field.size > 0 ? std::min(field.size, 30) : 30;
 }
 
-std::optional<Condition> TextAlternative(const DbFieldDef &field, int level, const QString &alternative,
+std::optional<Criterion> TextAlternative(const DbFieldDef &field, int level, const QString &alternative,
                                          const SearchStatementOptions &options)
 {
     const QString upper = alternative.toUpper();
@@ -98,15 +99,15 @@ std::optional<Condition> TextAlternative(const DbFieldDef &field, int level, con
     }
     if (!quoted)
         return std::nullopt;
-    return Condition{text, QString()};
+    return Criterion{text, QString()};
 }
 
-Condition TextCondition(const DbFieldDef &field, int level, const QString &value, const SearchStatementOptions &options)
+Criterion TextCondition(const DbFieldDef &field, int level, const QString &value, const SearchStatementOptions &options)
 {
     const QStringList alternatives = WordList(value, QStringLiteral(";"));
     QStringList parts;
     for (const QString &alternative : alternatives) {
-        const std::optional<Condition> part = TextAlternative(field, level, alternative, options);
+        const std::optional<Criterion> part = TextAlternative(field, level, alternative, options);
         if (!part)
             return Refused(QStringLiteral("Suchwert für Feld %1 enthält Steuerzeichen.").arg(field.name));
         parts << part->text;
@@ -131,7 +132,7 @@ std::optional<QString> NumberLiteral(const DbFieldDef &field, const QString &val
     return QString::number(number, 'g', 17);
 }
 
-Condition NumberCondition(const DbFieldDef &field, int level, const QString &value, DbEngine engine)
+Criterion NumberCondition(const DbFieldDef &field, int level, const QString &value, DbEngine engine)
 {
     const std::optional<QString> literal = NumberLiteral(field, value, engine);
     if (!literal)
@@ -139,7 +140,7 @@ Condition NumberCondition(const DbFieldDef &field, int level, const QString &val
     return {QStringLiteral(" (") + FieldOf(field) + Operator(level) + *literal + QStringLiteral(") "), QString()};
 }
 
-Condition BooleanCondition(const DbFieldDef &field, int level, const QString &value)
+Criterion BooleanCondition(const DbFieldDef &field, int level, const QString &value)
 {
     const QString word = value.trimmed();
     const QString comma = QStringLiteral(",");
@@ -154,12 +155,7 @@ Condition BooleanCondition(const DbFieldDef &field, int level, const QString &va
     return {QStringLiteral(" (") + FieldOf(field) + Operator(level) + literal + QStringLiteral(") "), QString()};
 }
 
-QString DateLiteralText(const QDate &date)
-{
-    return QStringLiteral("DATE'") + date.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
-}
-
-Condition DateCondition(const DbFieldDef &field, int level, const QString &value)
+Criterion DateCondition(const DbFieldDef &field, int level, const QString &value)
 {
     if (RemoveChars(value, QStringLiteral(" -./:")).isEmpty())
         return {};
@@ -168,7 +164,7 @@ Condition DateCondition(const DbFieldDef &field, int level, const QString &value
         return Refused(QStringLiteral("Suchwert \"%1\" für Feld %2 ist kein gültiges Datum.").arg(value, field.name));
     const QDate day = FromDateSerial(serial).date();
     const QString column = FieldOf(field);
-    const QString from = DateLiteralText(day);
+    const QString from = DateLiteral(day);
     if (field.type == DbFieldType::Date) {
         if (level == SEARCH_NOT)
             return {QStringLiteral(" NOT (") + column + QLatin1Char('=') + from + QStringLiteral(") "), QString()};
@@ -176,7 +172,7 @@ Condition DateCondition(const DbFieldDef &field, int level, const QString &value
     }
     // A date-time criterion means the whole day, the same on both engines
     // whatever time of day the rows hold.
-    const QString to = DateLiteralText(day.addDays(1));
+    const QString to = DateLiteral(day.addDays(1));
     const QString sameDay =
         column + QStringLiteral(">=") + from + QStringLiteral(" AND ") + column + QLatin1Char('<') + to;
     switch (level) {
@@ -191,7 +187,7 @@ Condition DateCondition(const DbFieldDef &field, int level, const QString &value
     }
 }
 
-Condition TimeCondition(const DbFieldDef &field, int level, const QString &value)
+Criterion TimeCondition(const DbFieldDef &field, int level, const QString &value)
 {
     if (RemoveChars(value, QStringLiteral(" -./:")).isEmpty())
         return {};
@@ -206,7 +202,7 @@ Condition TimeCondition(const DbFieldDef &field, int level, const QString &value
     return {QStringLiteral(" (") + column + Operator(level) + literal + QStringLiteral(") "), QString()};
 }
 
-Condition ConditionFor(const DbFieldDef &field, int level, const QString &value, const SearchStatementOptions &options)
+Criterion ConditionFor(const DbFieldDef &field, int level, const QString &value, const SearchStatementOptions &options)
 {
     switch (field.type) {
     case DbFieldType::String:
@@ -243,7 +239,7 @@ const DbFieldDef *FindField(const QList<DbFieldDef> &fields, const QString &name
 
 // The sort names fields of the table only, each quoted: it comes from what
 // the user typed and must not carry SQL of its own.
-Condition OrderBy(const QString &sort, const QList<DbFieldDef> &fields)
+Criterion OrderBy(const QString &sort, const QList<DbFieldDef> &fields)
 {
     QStringList columns;
     for (const QString &word : WordList(sort, QStringLiteral(","))) {
@@ -267,7 +263,7 @@ SearchStatement BuildSearchStatement(const SearchLevels &levels, const QList<DbF
             const DbFieldDef *field = FindField(fields, item.field);
             if (item.value.isEmpty() || !field)
                 continue;
-            const Condition condition = ConditionFor(*field, level, item.value, options);
+            const Criterion condition = ConditionFor(*field, level, item.value, options);
             if (!condition.error.isEmpty())
                 return {QString(), condition.error};
             if (!condition.text.isEmpty())
@@ -281,7 +277,7 @@ SearchStatement BuildSearchStatement(const SearchLevels &levels, const QList<DbF
     else if (options.withSelect)
         result.sql = selectAll;
     if (!levels.sort().isEmpty() && !result.sql.isEmpty()) {
-        const Condition order = OrderBy(levels.sort(), fields);
+        const Criterion order = OrderBy(levels.sort(), fields);
         if (!order.error.isEmpty())
             return {QString(), order.error};
         result.sql += QStringLiteral(" ORDER BY ") + order.text;

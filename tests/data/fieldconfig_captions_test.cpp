@@ -165,6 +165,8 @@ TEST(FieldCaption, OfATableField)
               QStringLiteral("Surname:"));
     EXPECT_EQ(GetFieldCaption(table.findField(QStringLiteral("Nr")), 1, true, QString(), &settings),
               QStringLiteral("Nr"));
+    settings.WriteString(QStringLiteral("FIELDTITLES.Adressen"), QStringLiteral("Name"), QStringLiteral("Person"));
+    EXPECT_EQ(GetFieldTitle(&table, QStringLiteral("Name"), &settings), QStringLiteral("Person"));
     CloseResourceStrings();
 }
 

@@ -1,3 +1,5 @@
+#include "data/Zeb_DbQuery.h"
+#include "data/Zeb_DbTable.h"
 #include "data/Zeb_FieldConfigBinding.h"
 #include "data/Zeb_SearchBuffer.h"
 #include "data/Zeb_SearchBufferStatement.h"
@@ -97,7 +99,7 @@ TEST_F(SearchEntries, GrayedCheckBoxAddsNoCondition)
     active->setCheckState(Qt::Checked);
     buffer.ReadEntries(SEARCH_EQUAL);
     EXPECT_EQ(BuildSearchStatement(buffer.levels(), fields, select, {}).sql,
-              select + QStringLiteral(" WHERE  (\"aktiv\"=true) "));
+              select + QStringLiteral(" WHERE  (\"Aktiv\"=true) "));
 }
 
 TEST_F(SearchEntries, ShowLevelPutsValuesBackWithThePadCharacter)
@@ -136,6 +138,111 @@ TEST_F(SearchEntries, PadCharacters)
     EXPECT_EQ(TZebSearchBuffer::PadCharacter(SEARCH_TO), QLatin1Char('<'));
     EXPECT_EQ(TZebSearchBuffer::PadCharacter(SEARCH_NOT), QLatin1Char('!'));
 }
+
+// The buffer over a mask bound to a real table: what the entries show is
+// searched on both engines.
+class SearchMaskRun : public DbEngineTest {
+protected:
+    void SetUp() override
+    {
+        DbEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DbTableDef def(QStringLiteral("Kunden"));
+        def.addField(QStringLiteral("Nr"), DbFieldType::String, 4)
+            .addField(QStringLiteral("Name"), DbFieldType::String, 20)
+            .addMoney(QStringLiteral("Betrag"))
+            .addField(QStringLiteral("Aktiv"), DbFieldType::Boolean)
+            .setPrimaryKey({QStringLiteral("Nr")});
+        ASSERT_TRUE(db->createTable(def));
+        table = std::make_unique<DbTable>(db.get());
+        table->setTableName(QStringLiteral("Kunden"));
+        ASSERT_TRUE(table->open());
+        const QVariantList rows[] = {
+            {"k1", "Meier", "10.50", true}, {"k2", "Meister", "10.4999", QVariant()}, {"k3", "Maier", "200", false}};
+        for (const QVariantList &row : rows) {
+            ASSERT_TRUE(table->insert());
+            for (int i = 0; i < row.size(); ++i)
+                ASSERT_TRUE(table->field(i)->setValue(row.at(i))) << table->lastError().text().toStdString();
+            ASSERT_TRUE(table->post()) << table->lastError().text().toStdString();
+        }
+        QList<QWidget *> controls;
+        for (const char *field : {"Name", "Betrag", "Aktiv"}) {
+            auto *control = new QLineEdit(&mask);
+            BindControl(control, table.get(), QString::fromLatin1(field));
+            controls << control;
+        }
+        name = new QLineEdit(&mask);
+        name->setObjectName(QStringLiteral("_name_1"));
+        amount = new QLineEdit(&mask);
+        amount->setObjectName(QStringLiteral("_betrag_2"));
+        active = new QCheckBox(&mask);
+        active->setObjectName(QStringLiteral("_aktiv_3"));
+        buffer.Bind({name, amount, active}, controls);
+    }
+
+    QStringList run(const QString &sql)
+    {
+        DbQuery query(db.get());
+        query.setSql(sql.contains(QLatin1String("ORDER BY")) ? sql : sql + QStringLiteral(" ORDER BY \"Nr\""));
+        if (!query.open())
+            return {QStringLiteral("ERROR ") + query.lastError().text()};
+        QStringList rows;
+        for (bool more = query.first(); more && rows.size() < 10; more = query.next())
+            rows << query.fieldByName(QStringLiteral("Nr"))->asString();
+        return rows;
+    }
+
+    std::unique_ptr<DbTable> table;
+    QWidget mask;
+    QLineEdit *name = nullptr, *amount = nullptr;
+    QCheckBox *active = nullptr;
+    TZebSearchBuffer buffer;
+};
+
+TEST_P(SearchMaskRun, EntriesOnTwoLevels)
+{
+    EXPECT_EQ(buffer.dataSet(), table.get());
+    name->setText(QStringLiteral("Mei"));
+    active->setCheckState(Qt::PartiallyChecked);
+    buffer.ReadEntries(SEARCH_EQUAL);
+    name->clear();
+    amount->setText(QStringLiteral("10,5"));
+    buffer.ReadEntries(SEARCH_FROM);
+    QString sql;
+    ASSERT_TRUE(buffer.BuildStatement(true, false, &sql, false)) << buffer.lastError().toStdString();
+    EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT * FROM \"Kunden\" WHERE "))) << sql.toStdString();
+    EXPECT_EQ(run(sql), QStringList({QStringLiteral("k1")}));
+    // Level 1 read again: the name entry is empty now, the box unchecked.
+    active->setCheckState(Qt::Unchecked);
+    buffer.ReadEntries(SEARCH_EQUAL);
+    ASSERT_TRUE(buffer.BuildStatement(true, false, &sql, true));
+    EXPECT_EQ(run(sql), QStringList({QStringLiteral("k1"), QStringLiteral("k3")}));
+}
+
+TEST_P(SearchMaskRun, SimpleFilterSortIsUsedOnce)
+{
+    ASSERT_TRUE(buffer.ParseSimpleFilter(QStringLiteral("Name=M SORT Betrag")));
+    QString sql;
+    ASSERT_TRUE(buffer.BuildStatement(true, false, &sql, false));
+    EXPECT_EQ(run(sql), QStringList({QStringLiteral("k2"), QStringLiteral("k1"), QStringLiteral("k3")}));
+    EXPECT_EQ(buffer.levels().sort(), QString());
+    ASSERT_TRUE(buffer.BuildStatement(true, false, &sql, false));
+    EXPECT_FALSE(sql.contains(QLatin1String("ORDER BY")));
+    EXPECT_FALSE(buffer.ParseSimpleFilter(QStringLiteral("DELETE FROM Kunden")));
+}
+
+TEST_P(SearchMaskRun, RefusedCriterionGivesNoStatement)
+{
+    amount->setText(QStringLiteral("zehn"));
+    buffer.ReadEntries(SEARCH_FROM);
+    QString sql = QStringLiteral("old");
+    EXPECT_FALSE(buffer.BuildStatement(true, false, &sql, false));
+    EXPECT_EQ(sql, QString());
+    EXPECT_TRUE(buffer.lastError().contains(QLatin1String("Betrag"))) << buffer.lastError().toStdString();
+}
+
+KALVO_INSTANTIATE_ENGINES(SearchMaskRun);
 
 } // namespace
 

@@ -95,6 +95,16 @@ TEST(SimpleFilter, DatePlaceholderAndFieldKey)
     EXPECT_EQ(levels.value(SEARCH_EQUAL, QStringLiteral("Straße Nr.")), QStringLiteral("anna/3"));
 }
 
+TEST(SimpleFilter, StatementTextsAreLeftAlone)
+{
+    SearchLevels levels = AddressLevels();
+    levels.storeValue(SEARCH_EQUAL, QStringLiteral("Name"), QStringLiteral("Alt"));
+    EXPECT_FALSE(ParseSimpleFilter(QStringLiteral("select * from Adressen where Name='x'"), levels));
+    EXPECT_EQ(levels.value(SEARCH_EQUAL, QStringLiteral("Name")), QStringLiteral("Alt"));
+    EXPECT_TRUE(ParseSimpleFilter(QStringLiteral("Name=Selecta"), levels));
+    EXPECT_EQ(levels.value(SEARCH_EQUAL, QStringLiteral("Name")), QStringLiteral("Selecta"));
+}
+
 struct ExpandCase {
     const char *value;
     const char *expected;

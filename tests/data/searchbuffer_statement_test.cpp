@@ -74,7 +74,7 @@ TEST(SearchStatementText, SimpleFilterWithSort)
     ParseSimpleFilter(QStringLiteral("Name=Mei SORT Name"), levels);
     const SearchStatement built = Build(levels);
     ASSERT_TRUE(built.ok()) << built.error.toStdString();
-    EXPECT_EQ(built.sql, kSelect + QStringLiteral(" WHERE (UPPER(\"name\") LIKE 'MEI%') ORDER BY \"name\""));
+    EXPECT_EQ(built.sql, kSelect + QStringLiteral(" WHERE (UPPER(\"Name\") LIKE 'MEI%') ORDER BY \"Name\""));
 }
 
 TEST(SearchStatementText, AlternativesPaddingJoinsAndModes)
@@ -86,22 +86,22 @@ TEST(SearchStatementText, AlternativesPaddingJoinsAndModes)
     };
     const Case cases[] = {
         {LevelsWith({{SEARCH_EQUAL, "Name", "Mei;Mai"}}), false, false,
-         "((UPPER(\"name\") LIKE 'MEI%') OR (UPPER(\"name\") LIKE 'MAI%'))"},
+         "((UPPER(\"Name\") LIKE 'MEI%') OR (UPPER(\"Name\") LIKE 'MAI%'))"},
         {LevelsWith({{SEARCH_TO, "Name", "M"}}), false, false,
-         QStringLiteral("(UPPER(\"name\")<='M") + QString(9, QLatin1Char('?')) + QStringLiteral("')")},
-        {LevelsWith({{SEARCH_FROM, "Ort", "b"}}), false, false, "((UPPER(\"ort\")>='B%') OR (UPPER(\"ort\")>='B'))"},
-        {LevelsWith({{SEARCH_NOT, "Name", "m?i"}}), false, false, " NOT (UPPER(\"name\") LIKE 'M_I%')"},
-        {LevelsWith({{SEARCH_EQUAL, "Notiz", "tee"}}), true, false, "(UPPER(\"notiz\") LIKE '%TEE%')"},
-        {LevelsWith({{SEARCH_EQUAL, "Name", "Mü"}}), false, false, "(UPPER(\"name\") LIKE UPPER('MÜ%'))"},
-        {LevelsWith({{SEARCH_EQUAL, "Name", "O'B\\"}}), false, false, "(UPPER(\"name\") LIKE 'O''B\\\\%')"},
+         QStringLiteral("(UPPER(\"Name\")<='M") + QString(9, QLatin1Char('?')) + QStringLiteral("')")},
+        {LevelsWith({{SEARCH_FROM, "Ort", "b"}}), false, false, "((UPPER(\"Ort\")>='B%') OR (UPPER(\"Ort\")>='B'))"},
+        {LevelsWith({{SEARCH_NOT, "Name", "m?i"}}), false, false, " NOT (UPPER(\"Name\") LIKE 'M_I%')"},
+        {LevelsWith({{SEARCH_EQUAL, "Notiz", "tee"}}), true, false, "(UPPER(\"Notiz\") LIKE '%TEE%')"},
+        {LevelsWith({{SEARCH_EQUAL, "Name", "Mü"}}), false, false, "(UPPER(\"Name\") LIKE UPPER('MÜ%'))"},
+        {LevelsWith({{SEARCH_EQUAL, "Name", "O'B\\"}}), false, false, "(UPPER(\"Name\") LIKE 'O''B\\\\%')"},
         {LevelsWith({{SEARCH_EQUAL, "Name", "A"}, {SEARCH_FROM, "Menge", "2,5"}}), false, false,
-         "(UPPER(\"name\") LIKE 'A%')\n AND  (\"menge\">=2.5) "},
+         "(UPPER(\"Name\") LIKE 'A%')\n AND  (\"Menge\">=2.5) "},
         {LevelsWith({{SEARCH_EQUAL, "Name", "A"}, {SEARCH_NOT, "Aktiv", "J"}}), false, true,
-         "(UPPER(\"name\") LIKE 'A%')\n OR  (\"aktiv\"<>true) "},
-        {LevelsWith({{SEARCH_NOT, "Datum", "01.02.2024"}}), false, false, " NOT (\"datum\"=DATE'2024-02-01') "},
-        {LevelsWith({{SEARCH_TO, "Zeit", "8:05"}}), false, false, " (\"zeit\"<=TIME'08:05:00') "},
+         "(UPPER(\"Name\") LIKE 'A%')\n OR  (\"Aktiv\"<>true) "},
+        {LevelsWith({{SEARCH_NOT, "Datum", "01.02.2024"}}), false, false, " NOT (\"Datum\"=DATE'2024-02-01') "},
+        {LevelsWith({{SEARCH_TO, "Zeit", "8:05"}}), false, false, " (\"Zeit\"<=TIME'08:05:00') "},
         {LevelsWith({{SEARCH_EQUAL, "Stempel", "01.02.2024"}}), false, false,
-         " (\"stempel\">=DATE'2024-02-01' AND \"stempel\"<DATE'2024-02-02') "},
+         " (\"Stempel\">=DATE'2024-02-01' AND \"Stempel\"<DATE'2024-02-02') "},
     };
     for (const Case &c : cases) {
         const SearchStatement built = Build(c.levels, c.fullText, c.orMode);
@@ -114,9 +114,9 @@ TEST(SearchStatementText, MoneyInTheEnginesForm)
 {
     const SearchLevels levels = LevelsWith({{SEARCH_FROM, "Betrag", "10,5"}});
     EXPECT_EQ(Build(levels, false, false, DbEngine::Sqlite).sql,
-              kSelect + QStringLiteral(" WHERE  (\"betrag\">=105000) "));
+              kSelect + QStringLiteral(" WHERE  (\"Betrag\">=105000) "));
     EXPECT_EQ(Build(levels, false, false, DbEngine::Postgres).sql,
-              kSelect + QStringLiteral(" WHERE  (\"betrag\">=10.5000) "));
+              kSelect + QStringLiteral(" WHERE  (\"Betrag\">=10.5000) "));
 }
 
 TEST(SearchStatementText, NoCriteria)
