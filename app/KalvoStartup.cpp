@@ -13,10 +13,13 @@
 #include "core/Zeb_Startup.h"
 #include "core/Zeb_StartupForm.h"
 #include "core/Zeb_UDP_DataModul.h"
+#include "data/Zeb_DB_DataModul.h"
+#include "data/Zeb_TableSettings.h"
 
 #include <QApplication>
 #include <QWidget>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -113,6 +116,11 @@ void KalvoStartup::createModules()
     // until the main window closes.
     startupStatus(QStringLiteral("Loading Plugins ..."));
     plugins_ = std::make_unique<tDLLController>(PluginDirectory());
+    // The database module comes first and, as the first module, is freed last.
+    auto database = std::make_unique<TDBM>();
+    if (!database->StartUp())
+        throw std::runtime_error("Die Datenbank kann nicht geöffnet werden");
+    modules_.push_back(std::move(database));
     modules_.push_back(std::make_unique<TZeb_UDP_DataModul>());
     startupStatus(QStringLiteral("MainForm..."));
     auto mainWindow = std::make_unique<TKalvo_Main>();
@@ -133,6 +141,7 @@ void KalvoStartup::closeServices()
     while (!modules_.empty())
         modules_.pop_back();
     mainWindow_ = nullptr;
+    FreeTableSettings();
     plugins_.reset();
     delete Zeb_ExitForm();
     delete Zeb_StartupForm();

@@ -46,3 +46,17 @@ void TPasswordInput::done(int result)
     Accepted = EvaluatePassword(ED_Password->text(), ExpectedPassword).accepted;
     QDialog::done(result);
 }
+
+namespace {
+PasswordEntryFunction passwordEntry;
+} // namespace
+
+void SetPasswordEntryFunction(PasswordEntryFunction entry)
+{
+    passwordEntry = std::move(entry);
+}
+
+const PasswordEntryFunction &PasswordEntry()
+{
+    return passwordEntry;
+}

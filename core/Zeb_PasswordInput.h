@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -22,3 +24,10 @@ public:
     QLabel *PromptLabel = nullptr;
     QLabel *Image = nullptr;
 };
+
+// Stands in for the password dialog where nobody can answer it (tests,
+// scripted runs): gets the prompt and answers the entered text, or nothing
+// for Cancel. An empty function brings the dialog back.
+using PasswordEntryFunction = std::function<std::optional<QString>(const QString &prompt)>;
+void SetPasswordEntryFunction(PasswordEntryFunction entry);
+const PasswordEntryFunction &PasswordEntry();

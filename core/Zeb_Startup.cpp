@@ -112,6 +112,13 @@ bool AskPasswordLoop(const std::function<PasswordAnswer()> &showDialog)
 bool AskPassword(QWidget *owner, const QString &expectedPassword, int helpContext, const QString &prompt,
                  const QString &caption)
 {
+    if (const PasswordEntryFunction &entry = PasswordEntry()) {
+        return AskPasswordLoop([&] {
+            const std::optional<QString> entered = entry(prompt);
+            return PasswordAnswer{entered.has_value(),
+                                  entered && EvaluatePassword(*entered, expectedPassword).accepted};
+        });
+    }
     if (DialogsNeverBlock()) {
         ShowInfo(0, QStringLiteral("Passwortabfrage ohne Bildschirm nicht möglich: ") + prompt);
         return false;

@@ -22,6 +22,7 @@ public:
     int decimals() const { return def().decimals; }
     const QString &description() const { return def().description; }
     int index() const { return index_; }
+    DbDataSet *dataSet() const { return owner_; }
 
     QVariant value() const;
     bool isNull() const;

@@ -1,0 +1,254 @@
+#include "data/Zeb_DBFunctionsEdit.h"
+#include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DbQuery.h"
+#include "data/Zeb_DbTable.h"
+#include "support/DbTestEnv.h"
+#include "support/TestSupport.h"
+
+#include "core/Zeb_Config.h"
+#include "core/Zeb_IniFiles.h"
+#include "core/Zeb_Log.h"
+#include "core/Zeb_MessageController.h"
+#include "core/Zeb_PasswordInput.h"
+
+#include <QFile>
+
+namespace {
+
+// Stands in for the frame of a table: answers CHECKACCESS with its flags.
+class AccessHandler : public TAbstractHandler {
+public:
+    AccessHandler(const QString &name, const QString &flags) : flags(flags) { RegisterHandler(name); }
+    bool Execute(const QString &command, const QString &, QString &result) override
+    {
+        if (command != QLatin1String("CHECKACCESS"))
+            return false;
+        ++asked;
+        result = flags;
+        return true;
+    }
+    QString flags;
+    int asked = 0;
+};
+
+class EditTest : public DbEngineTest {
+protected:
+    void SetUp() override
+    {
+        DbEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        QFile::copy(SourceDir() + QStringLiteral("/install/ZEB_INFO.ASC"),
+                    dir.filePath(QStringLiteral("ZEB_INFO.ASC")));
+        ResetLogging();
+        ASSERT_TRUE(db->createTable(AddressTableDef())) << db->lastError().text().toStdString();
+        for (const char *number : {"K1", "K2"})
+            ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name) VALUES (?, 'n')"),
+                                    {QString::fromLatin1(number)}));
+        addresses = open(db.get());
+    }
+
+    void TearDown() override
+    {
+        SetPasswordEntryFunction({});
+        addresses.reset();
+        ResetLogging();
+        DbEngineTest::TearDown();
+    }
+
+    std::unique_ptr<DbTable> open(DbDatabase *database)
+    {
+        auto table = std::make_unique<DbTable>(database);
+        table->setObjectName(QStringLiteral("TB_Adressen"));
+        table->setTableName(QStringLiteral("Adressen"));
+        EXPECT_TRUE(table->open()) << table->lastError().text().toStdString();
+        return table;
+    }
+
+    QString log() const { return ReadUtf8(DefaultLogFileName()); }
+
+    ScopedWorkDir dir{1, QStringLiteral("tester")};
+    std::unique_ptr<DbTable> addresses;
+};
+
+TEST_P(EditTest, EditPostDeleteAndTheStateBefore)
+{
+    DbDataSetState before = DbDataSetState::Inactive;
+    EXPECT_TRUE(DatasetEdit(addresses.get(), &before));
+    EXPECT_EQ(before, DbDataSetState::Browse);
+    EXPECT_TRUE(DatasetEdit(addresses.get(), &before));
+    EXPECT_EQ(before, DbDataSetState::Edit);
+    ASSERT_TRUE(addresses->findField(QStringLiteral("Name"))->setValue(QStringLiteral("neu")));
+    EXPECT_TRUE(DatasetPost(addresses.get()));
+    EXPECT_EQ(addresses->state(), DbDataSetState::Browse);
+    EXPECT_TRUE(DatasetPost(addresses.get()));
+
+    // EndEdit posts only what BeginEdit started.
+    ASSERT_TRUE(addresses->edit());
+    EXPECT_EQ(BeginEdit(addresses.get()), DbDataSetState::Edit);
+    EXPECT_TRUE(EndEdit(addresses.get(), DbDataSetState::Edit));
+    EXPECT_EQ(addresses->state(), DbDataSetState::Edit);
+    ASSERT_TRUE(addresses->cancel());
+    const DbDataSetState started = BeginEdit(addresses.get());
+    EXPECT_EQ(started, DbDataSetState::Browse);
+    EXPECT_EQ(addresses->state(), DbDataSetState::Edit);
+    EXPECT_TRUE(EndEdit(addresses.get(), started));
+    EXPECT_EQ(addresses->state(), DbDataSetState::Browse);
+
+    // Delete posts pending changes first.
+    ASSERT_TRUE(addresses->first());
+    ASSERT_TRUE(addresses->edit());
+    ASSERT_TRUE(addresses->findField(QStringLiteral("Ort"))->setValue(QStringLiteral("Bern")));
+    EXPECT_TRUE(DatasetDelete(addresses.get()));
+    EXPECT_EQ(addresses->recordCount(), 1);
+    EXPECT_TRUE(DatasetDelete(addresses.get()));
+    EXPECT_EQ(addresses->recordCount(), 0);
+    EXPECT_FALSE(DatasetDelete(addresses.get()));
+    EXPECT_FALSE(DatasetEdit(addresses.get()));
+    EXPECT_TRUE(log().contains(QStringLiteral("Datenbankfehler bei DatasetEdit, Tabelle Adressen")))
+        << log().toStdString();
+}
+
+TEST_P(EditTest, ARecordLockedByASecondSessionIsLeftAlone)
+{
+    std::unique_ptr<DbDatabase> second = handle->openDatabase();
+    ASSERT_TRUE(second);
+    std::unique_ptr<DbTable> other = open(second.get());
+    ASSERT_TRUE(other->first());
+    ASSERT_TRUE(addresses->first());
+    EXPECT_FALSE(RecordLocked(other.get()));
+    ASSERT_TRUE(addresses->edit());
+
+    EXPECT_TRUE(RecordLocked(other.get()));
+    EXPECT_FALSE(RecordLocked(addresses.get())); // its own lock
+    EXPECT_TRUE(RecordIsLocked(other.get(), false));
+    EXPECT_TRUE(log().contains(QStringLiteral("RecordIsLocked::Der Datensatz in Tabelle Adressen ist gesperrt (1)")))
+        << log().toStdString();
+    EXPECT_FALSE(SetFieldValue(other.get(), QStringLiteral("Name"), QStringLiteral("fremd")));
+    EXPECT_FALSE(DatasetEdit(other.get()));
+    EXPECT_EQ(BeginEdit(other.get()), DbDataSetState::Browse);
+    EXPECT_EQ(other->state(), DbDataSetState::Browse);
+    EXPECT_FALSE(DatasetDelete(other.get()));
+    EXPECT_EQ(other->recordCount(), 2);
+    EXPECT_FALSE(CheckAccess(other.get(), nullptr, ACCESS_EDIT));
+    EXPECT_FALSE(CheckAccess(other.get(), nullptr, ACCESS_DELETE));
+    // The record next to it is free.
+    ASSERT_TRUE(other->next());
+    EXPECT_FALSE(RecordLocked(other.get()));
+    EXPECT_TRUE(SetFieldValue(other.get(), QStringLiteral("Name"), QStringLiteral("frei")));
+
+    ASSERT_TRUE(addresses->post());
+    ASSERT_TRUE(other->first());
+    EXPECT_FALSE(RecordLocked(other.get()));
+    EXPECT_TRUE(SetFieldValue(other.get(), QStringLiteral("Name"), QStringLiteral("jetzt")));
+    ASSERT_TRUE(addresses->refresh());
+    EXPECT_EQ(addresses->findField(QStringLiteral("Name"))->asString(), QStringLiteral("jetzt"));
+    // The lock message was never shown as an engine error.
+    EXPECT_FALSE(log().contains(QStringLiteral("Datenbankfehler bei SetFieldValue"))) << log().toStdString();
+}
+
+class AccessTest : public EditTest {
+protected:
+    void SetUp() override
+    {
+        EditTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        bus = std::make_unique<TMessageController>();
+        settings = std::make_unique<tZeb_IniFile>(dir.filePath(QStringLiteral("Adressen.INI")), true, false, false);
+        ASSERT_TRUE(addresses->first());
+    }
+
+    void TearDown() override
+    {
+        frame.reset();
+        bus.reset();
+        settings.reset();
+        EditTest::TearDown();
+    }
+
+    void writeSecret(const QString &key, const QString &plain)
+    {
+        settings->WriteString(QStringLiteral("SECURITY"), key, Scramble(plain, SecretKeyFor(key)));
+    }
+
+    // The password dialog answers these entries one after the other, then Cancel.
+    void answerPasswords(const QStringList &entries)
+    {
+        auto queue = std::make_shared<QStringList>(entries);
+        SetPasswordEntryFunction([this, queue](const QString &prompt) -> std::optional<QString> {
+            prompts << prompt;
+            if (queue->isEmpty())
+                return std::nullopt;
+            return queue->takeFirst();
+        });
+    }
+
+    std::unique_ptr<TMessageController> bus;
+    std::unique_ptr<AccessHandler> frame;
+    std::unique_ptr<tZeb_IniFile> settings;
+    QStringList prompts;
+};
+
+struct StationCase {
+    const char *flags;
+    const char *editStations;
+    bool allowed;
+};
+
+TEST_P(AccessTest, StationsListedInEditStationsAreRefusedWithoutPassword)
+{
+    const StationCase cases[] = {
+        {"1,1,1", "", true},   {"1,1,1", "5,7", true}, {"1,1,1", "1,5", false}, {"1,1,1", "5, tester", false},
+        {"1,1,1", "0", false}, {"1,0,1", "", false},   {"", "2", true},         {"", "1", false},
+    };
+    for (const StationCase &c : cases) {
+        SCOPED_TRACE(std::string(c.flags) + " / " + c.editStations);
+        frame = std::make_unique<AccessHandler>(QStringLiteral("Adressen"), QString::fromLatin1(c.flags));
+        writeSecret(QStringLiteral("EditStations"), QString::fromLatin1(c.editStations));
+        EXPECT_EQ(CheckAccess(addresses.get(), settings.get(), ACCESS_EDIT), c.allowed);
+        EXPECT_EQ(frame->asked, 1);
+    }
+    EXPECT_TRUE(log().contains(QStringLiteral("ist kein Passwort eingerichtet. Zugriff verweigert.")))
+        << log().toStdString();
+    // The other actions read their own lists.
+    frame = std::make_unique<AccessHandler>(QStringLiteral("Adressen"), QStringLiteral("1,1,1"));
+    writeSecret(QStringLiteral("EditStations"), QStringLiteral("1"));
+    EXPECT_TRUE(CheckAccess(addresses.get(), settings.get(), ACCESS_ADD));
+    EXPECT_TRUE(CheckAccess(addresses.get(), settings.get(), ACCESS_DELETE));
+    writeSecret(QStringLiteral("DeleteStations"), QStringLiteral("1"));
+    EXPECT_FALSE(CheckAccess(addresses.get(), settings.get(), ACCESS_DELETE));
+    // Stored in clear the list means nothing: it is not enciphered.
+    settings->WriteString(QStringLiteral("SECURITY"), QStringLiteral("AddStations"), QStringLiteral("1"));
+    EXPECT_TRUE(CheckAccess(addresses.get(), settings.get(), ACCESS_ADD));
+}
+
+TEST_P(AccessTest, TheActionPasswordOpensAListedStation)
+{
+    frame = std::make_unique<AccessHandler>(QStringLiteral("Adressen"), QStringLiteral("1,1,1"));
+    writeSecret(QStringLiteral("EditStations"), QStringLiteral("1"));
+    writeSecret(QStringLiteral("ActionPW"), QStringLiteral("Geheim"));
+    StartLogging();
+    const quint32 levels = ExchangeLogLevels(GetLogLevels() | (1u << LOG_EDIT));
+
+    answerPasswords({QStringLiteral("geheim")});
+    EXPECT_TRUE(CheckAccess(addresses.get(), settings.get(), ACCESS_EDIT));
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].startsWith(QStringLiteral("Bitte das Passwort für "))) << prompts[0].toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Edit blocked Table:<Adressen> Key:<1>"))) << log().toStdString();
+
+    prompts.clear();
+    answerPasswords({QStringLiteral("falsch")});
+    EXPECT_FALSE(CheckAccess(addresses.get(), settings.get(), ACCESS_EDIT));
+    EXPECT_EQ(prompts.size(), 2); // the wrong entry, then Cancel
+    EXPECT_TRUE(log().contains(QStringLiteral("Falsches Passwort für Benutzer tester.")));
+
+    answerPasswords({});
+    EXPECT_FALSE(CheckAccess(addresses.get(), settings.get(), ACCESS_EDIT));
+    ExchangeLogLevels(levels);
+}
+
+KALVO_INSTANTIATE_ENGINES(EditTest);
+KALVO_INSTANTIATE_ENGINES(AccessTest);
+
+} // namespace
