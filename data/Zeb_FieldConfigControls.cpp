@@ -3,8 +3,8 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
+#include "data/Zeb_DBFunctionsControls.h"
 #include "data/Zeb_DbDataSet.h"
-#include "data/Zeb_FieldConfigBinding.h"
 #include "data/Zeb_FieldConfigCaptions.h"
 #include "data/Zeb_FieldConfigInput.h"
 
@@ -114,7 +114,7 @@ QString SectionOf(const QWidget *control)
 {
     if (qobject_cast<const QGroupBox *>(control))
         return QStringLiteral("GroupBox-") + control->objectName();
-    return QStringLiteral("FIELD-") + ControlFieldName(control);
+    return QStringLiteral("FIELD-") + GetControlFieldName(control);
 }
 
 void ApplyFieldStyle(QWidget *control, tZeb_IniFile *settings, const MaskDefaults &defaults)
@@ -123,8 +123,8 @@ void ApplyFieldStyle(QWidget *control, tZeb_IniFile *settings, const MaskDefault
         Trace(QStringLiteral("<nil>: Control not assigned"), kLogSource, TRACE_ERROR);
         return;
     }
-    DbDataSet *dataSet = ControlDataSet(control);
-    DbField *field = dataSet ? dataSet->findField(ControlFieldName(control)) : nullptr;
+    DbDataSet *dataSet = GetControlDataSet(control);
+    DbField *field = dataSet ? dataSet->findField(GetControlFieldName(control)) : nullptr;
     if (!field) {
         Trace(control->objectName() + QStringLiteral(": DBField.Field not assigned"), kLogSource, TRACE_ERROR);
         return;

@@ -12,7 +12,7 @@ class tZeb_IniFile;
 QString SectionOf(const QWidget *control);
 
 // Applies the field configuration of the control's field to a plain Qt
-// control bound to it (see Zeb_FieldConfigBinding.h): line edits, combo boxes,
+// control bound to it (see Zeb_DBFunctionsControls.h): line edits, combo boxes,
 // text edits and check boxes. A control without a field is logged and left
 // alone. Disabled means read-only as well.
 void ApplyFieldStyle(QWidget *control, tZeb_IniFile *settings, const MaskDefaults &defaults);

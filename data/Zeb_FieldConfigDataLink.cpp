@@ -1,8 +1,14 @@
 #include "data/Zeb_FieldConfigDataLink.h"
 
+#include "core/Zeb_IniFiles.h"
 #include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBFunctionsCopy.h"
+#include "data/Zeb_DBFunctionsEdit.h"
+#include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DbDataSet.h"
 #include "data/Zeb_DbSqlText.h"
 #include "data/Zeb_DbSqlTokenizer.h"
+#include "data/Zeb_TableSettings.h"
 
 #include <QList>
 #include <functional>
@@ -109,4 +115,28 @@ DataLinkText ExpandDataLinkFilter(const QString &filter, const QString &fieldNam
     if (!actual || !expected || *actual != *expected)
         return {QString(), QStringLiteral("Der Wert \"%1\" kann im Filter der Verknüpfung nicht stehen.").arg(value)};
     return expanded;
+}
+
+bool RunDataLink(DbDataSet *source, DbDataSet *target, const QString &linkSpec, bool post)
+{
+    if (!source || !target || source->isEmpty())
+        return false;
+    const QString link = ExtractWord(1, linkSpec, QStringLiteral(",")).trimmed();
+    const QString fieldName = ExtractWord(2, linkSpec, QStringLiteral(",")).trimmed();
+    DatasetEdit(target);
+    tIniVarFile *settings = GetTableSettings(target);
+    if (!target->isEditing() || !target->findField(fieldName) || !settings)
+        return false;
+    tZeb_IniFile *file = settings->MainFile();
+    const QString value = GetFieldText(target, fieldName).toUpper();
+    const QString targetFields =
+        ExpandDataLinkPlaceholders(file->ReadString(link, QStringLiteral("DSTFields"), QString()), fieldName, value)
+            .text;
+    const QString sourceFields =
+        ExpandDataLinkPlaceholders(file->ReadString(link, QStringLiteral("SRCFields"), QString()), fieldName, value)
+            .text;
+    const bool copied = CopyFields(source, target, sourceFields, true, false, false, targetFields);
+    if (post)
+        DatasetPost(target);
+    return copied;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class DbDataSet;
+
 // Data links: a field of the record being edited fills other fields from the
 // current record of another table. Each link is a section of the table
 // settings file (SRCTable, SRCFields, DSTFields, Filter, Caption, ShowList,
@@ -29,3 +31,11 @@ DataLinkText ExpandDataLinkPlaceholders(const QString &text, const QString &fiel
 // words, operators or comments) is refused.
 DataLinkText ExpandDataLinkFilter(const QString &filter, const QString &fieldName, const QString &value,
                                   const QString &suffix = QString());
+
+// Fills fields of the record being edited in `target` from the current record
+// of `source`. `linkSpec` is the link name, ",", and the field of `target` that
+// triggers the link; its text (upper-cased) is the value for the placeholders
+// of SRCFields and DSTFields in the link's section of the target's table
+// settings, which CopyFields then copies. With `post` the target is posted.
+// Nothing happens when the source has no records; false when nothing was copied.
+bool RunDataLink(DbDataSet *source, DbDataSet *target, const QString &linkSpec, bool post);

@@ -20,6 +20,9 @@ QStringList InputDefaultItems(const QString &fieldName, tZeb_IniFile *settings);
 QString InputDefaultValue(const QString &inputDefaults);
 // The default text of the control's field.
 QString GetInputDefault(const QWidget *control, tZeb_IniFile *settings);
+// Writes the default into the control's field when that is a text or boolean
+// field of `dataSet` and the data set is editing; false when nothing was written.
+bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet *dataSet);
 
 // The position in the tab order: key parent name + ".TabOrder" of the
 // section, else TabOrder; -1 when neither is set.

@@ -2,10 +2,10 @@
 
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBFunctionsControls.h"
 #include "data/Zeb_DBSQLTemplates.h"
 #include "data/Zeb_DbDataSet.h"
 #include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_FieldConfigBinding.h"
 #include "data/Zeb_SearchBufferFilter.h"
 #include "data/Zeb_SearchBufferStatement.h"
 
@@ -90,11 +90,11 @@ void TZebSearchBuffer::Bind(const QList<QWidget *> &entries, const QList<QWidget
     for (QWidget *entry : entries) {
         const QString key = SearchEntryField(entry->objectName()).toLower();
         for (QWidget *control : maskControls) {
-            const QString field = ControlFieldName(control);
+            const QString field = GetControlFieldName(control);
             if (field.isEmpty() || SearchFieldKey(field) != key)
                 continue;
             if (!dataSet_)
-                dataSet_ = ControlDataSet(control);
+                dataSet_ = GetControlDataSet(control);
             if (auto *box = qobject_cast<QCheckBox *>(entry))
                 box->setTristate(true);
             entries_.append({entry, field});

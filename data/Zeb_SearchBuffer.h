@@ -15,7 +15,7 @@ class QWidget;
 // Entries are plain Qt widgets named "_" + field key + "_" + number (see
 // SearchEntryName): QLineEdit, QCheckBox (three states: partially checked means
 // no criterion), QComboBox, QPlainTextEdit or QTextEdit. Each belongs to the
-// mask control bound to the same field (ControlFieldName).
+// mask control bound to the same field (GetControlFieldName).
 class TZebSearchBuffer {
 public:
     // Attaches every entry to the mask control of its field; entries without

@@ -1,8 +1,12 @@
+#include "data/Zeb_DBFunctionsRecords.h"
 #include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbTable.h"
 #include "data/Zeb_FieldConfigDataLink.h"
 
+#include "data/Zeb_TableSettings.h"
+
 #include "support/DbTestEnv.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -102,5 +106,83 @@ TEST_P(DataLinkFilterRun, ValuesStayValues)
 }
 
 KALVO_INSTANTIATE_ENGINES(DataLinkFilterRun);
+
+// An order takes the customer's name and town from the address table.
+class DataLinkRun : public DbEngineTest {
+protected:
+    void SetUp() override
+    {
+        DbEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DbTableDef addresses(QStringLiteral("Adressen"));
+        addresses.addField(QStringLiteral("KundenNummer"), DbFieldType::String, 10)
+            .addField(QStringLiteral("Name"), DbFieldType::String, 20)
+            .addField(QStringLiteral("Ort"), DbFieldType::String, 20)
+            .setPrimaryKey({QStringLiteral("KundenNummer")});
+        DbTableDef orders(QStringLiteral("Verkauf"));
+        orders.addField(QStringLiteral("AuftragNummer"), DbFieldType::Integer)
+            .addField(QStringLiteral("KundenNummer"), DbFieldType::String, 10)
+            .addField(QStringLiteral("KName"), DbFieldType::String, 20)
+            .addField(QStringLiteral("KOrt"), DbFieldType::String, 20)
+            .addField(QStringLiteral("Notiz"), DbFieldType::String, 30)
+            .setPrimaryKey({QStringLiteral("AuftragNummer")});
+        ASSERT_TRUE(db->createTable(addresses) && db->createTable(orders));
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen VALUES ('k47', 'Meier', 'Bern'), "
+                                               "('k48', 'Maier', 'Chur')")));
+        QDir(work.path()).mkpath(QStringLiteral("DATASETTINGS"));
+        WriteUtf8(
+            work.filePath(QStringLiteral("DATASETTINGS/Verkauf.INI")),
+            QStringLiteral("[DATALINKS]\nDATALINK1=KundenNummer:\n[DATALINK1]\nSRCTable=Adressen\n"
+                           "SRCFields=Name,Ort,NULL\nDSTFields=KName,KOrt|Notiz=Kunde <FIELDVALUE>,KundenNummer\n"));
+        source = std::make_unique<DbTable>(db.get());
+        source->setTableName(QStringLiteral("Adressen"));
+        target = std::make_unique<DbTable>(db.get());
+        target->setTableName(QStringLiteral("Verkauf"));
+        ASSERT_TRUE(source->open() && target->open());
+    }
+    void TearDown() override
+    {
+        source.reset();
+        target.reset();
+        FreeTableSettings();
+        DbEngineTest::TearDown();
+    }
+
+    ScopedWorkDir work;
+    std::unique_ptr<DbTable> source, target;
+};
+
+TEST_P(DataLinkRun, CopiesTheLinkedFieldsAndPosts)
+{
+    ASSERT_TRUE(LocateDataSet(source.get(), QStringLiteral("KundenNummer"), {QStringLiteral("K48")}));
+    ASSERT_TRUE(target->insert());
+    target->fieldByName(QStringLiteral("AuftragNummer"))->setValue(1);
+    target->fieldByName(QStringLiteral("KundenNummer"))->setValue(QStringLiteral("k48"));
+    EXPECT_TRUE(RunDataLink(source.get(), target.get(), QStringLiteral("DATALINK1,KundenNummer"), true));
+    EXPECT_FALSE(target->isEditing());
+    ASSERT_TRUE(target->first());
+    EXPECT_EQ(target->fieldByName(QStringLiteral("KName"))->asString(), QStringLiteral("Maier"));
+    EXPECT_EQ(target->fieldByName(QStringLiteral("KOrt"))->asString(), QStringLiteral("Chur"));
+    EXPECT_EQ(target->fieldByName(QStringLiteral("Notiz"))->asString(), QStringLiteral("Kunde K48"));
+    // The third pair copies NULL: the trigger field is cleared.
+    EXPECT_TRUE(target->fieldByName(QStringLiteral("KundenNummer"))->isNull());
+}
+
+TEST_P(DataLinkRun, NothingFromAnEmptySource)
+{
+    ASSERT_TRUE(db->execSql(QStringLiteral("DELETE FROM Adressen")));
+    source->close();
+    ASSERT_TRUE(source->open());
+    ASSERT_TRUE(source->isEmpty());
+    ASSERT_TRUE(target->insert());
+    target->fieldByName(QStringLiteral("AuftragNummer"))->setValue(2);
+    target->fieldByName(QStringLiteral("KundenNummer"))->setValue(QStringLiteral("k47"));
+    EXPECT_FALSE(RunDataLink(source.get(), target.get(), QStringLiteral("DATALINK1,KundenNummer"), true));
+    EXPECT_TRUE(target->isEditing());
+    EXPECT_TRUE(target->fieldByName(QStringLiteral("KName"))->isNull());
+}
+
+KALVO_INSTANTIATE_ENGINES(DataLinkRun);
 
 } // namespace

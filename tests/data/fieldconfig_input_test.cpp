@@ -1,6 +1,7 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
-#include "data/Zeb_FieldConfigBinding.h"
+#include "data/Zeb_DBFunctionsControls.h"
+#include "data/Zeb_DbTable.h"
 #include "data/Zeb_FieldConfigInput.h"
 
 #include "support/DbTestEnv.h"
@@ -84,6 +85,42 @@ TEST_F(FieldInput, TabOrderParentKeyWins)
     EXPECT_EQ(GetTabOrder(QStringLiteral("FIELD-Name"), QString(), settings.get()), 4);
     EXPECT_EQ(GetTabOrder(QStringLiteral("FIELD-Ort"), QStringLiteral("Panel1"), settings.get()), -1);
     EXPECT_FALSE(settings->ValueExists(QStringLiteral("FIELD-Ort"), QStringLiteral("TabOrder")));
+}
+
+TEST_F(FieldInput, ApplyInputDefaultToTextAndBooleanFields)
+{
+    TestDatabaseHandle handle(DbEngine::Sqlite);
+    ASSERT_TRUE(handle.ok()) << handle.error().toStdString();
+    std::unique_ptr<DbDatabase> db = handle.openDatabase();
+    ASSERT_TRUE(db);
+    DbTableDef def(QStringLiteral("Adressen"));
+    def.addField(QStringLiteral("Nr"), DbFieldType::Integer)
+        .addField(QStringLiteral("Anrede"), DbFieldType::String, 10)
+        .addField(QStringLiteral("Aktiv"), DbFieldType::Boolean)
+        .addField(QStringLiteral("Menge"), DbFieldType::Integer)
+        .setPrimaryKey({QStringLiteral("Nr")});
+    ASSERT_TRUE(db->createTable(def));
+    DbTable table(db.get());
+    table.setTableName(QStringLiteral("Adressen"));
+    ASSERT_TRUE(table.open());
+    set(QStringLiteral("INPUTDEFAULTS"), QStringLiteral("Anrede"), QStringLiteral("Herr,Frau,[Firma]"));
+    set(QStringLiteral("INPUTDEFAULTS"), QStringLiteral("Aktiv"), QStringLiteral("Nein,[J]"));
+    set(QStringLiteral("INPUTDEFAULTS"), QStringLiteral("Menge"), QStringLiteral("1,[5]"));
+    QWidget salutation, active, quantity, other;
+    BindControl(&salutation, &table, QStringLiteral("Anrede"));
+    BindControl(&active, &table, QStringLiteral("Aktiv"));
+    BindControl(&quantity, &table, QStringLiteral("Menge"));
+    BindControl(&other, nullptr, QStringLiteral("Anrede"));
+    EXPECT_FALSE(ApplyInputDefault(&salutation, settings.get(), &table)); // not editing
+    ASSERT_TRUE(table.insert());
+    EXPECT_TRUE(ApplyInputDefault(&salutation, settings.get(), &table));
+    EXPECT_TRUE(ApplyInputDefault(&active, settings.get(), &table));
+    EXPECT_FALSE(ApplyInputDefault(&quantity, settings.get(), &table));
+    EXPECT_FALSE(ApplyInputDefault(&other, settings.get(), &table));
+    EXPECT_EQ(table.fieldByName(QStringLiteral("Anrede"))->asString(), QStringLiteral("Firma"));
+    EXPECT_TRUE(table.fieldByName(QStringLiteral("Aktiv"))->asBoolean());
+    EXPECT_TRUE(table.fieldByName(QStringLiteral("Menge"))->isNull());
+    table.cancel();
 }
 
 struct FormatCase {

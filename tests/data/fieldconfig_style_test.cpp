@@ -1,8 +1,8 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBFunctionsControls.h"
 #include "data/Zeb_DbTable.h"
-#include "data/Zeb_FieldConfigBinding.h"
 #include "data/Zeb_FieldConfigControls.h"
 #include "data/Zeb_FieldConfigStyle.h"
 

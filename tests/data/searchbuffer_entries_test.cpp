@@ -1,6 +1,6 @@
 #include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbTable.h"
-#include "data/Zeb_FieldConfigBinding.h"
+#include "data/Zeb_DBFunctionsControls.h"
 #include "data/Zeb_SearchBuffer.h"
 #include "data/Zeb_SearchBufferStatement.h"
 
