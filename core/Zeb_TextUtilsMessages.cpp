@@ -1,6 +1,7 @@
 // Numbered message texts and caption translation: the two text resources that
 // are loaded on first use.
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_ResourceStrings.h"
 
 #include "core/Zeb_Config.h"
 #include "core/Zeb_FileUtils.h"
@@ -176,6 +177,11 @@ QString TranslateCaption(const QString &section, const QString &keyText, const Q
 QString TranslateCaptionPlain(const QString &section, const QString &keyText, const QString &def)
 {
     return RemoveChars(TranslateCaption(section, keyText, def), QStringLiteral("&"));
+}
+
+tZeb_IniFile *ResourceStringFile()
+{
+    return resourceFile();
 }
 
 void CloseResourceStrings()

@@ -1,0 +1,134 @@
+#include "data/Zeb_FieldConfigInput.h"
+
+#include "core/Zeb_Config.h"
+#include "core/Zeb_IniFiles.h"
+#include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBFunctionsControls.h"
+#include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DbDataSet.h"
+
+#include <QWidget>
+
+namespace {
+
+const QString kInputDefaults = QStringLiteral("INPUTDEFAULTS");
+const QString kFieldFormat = QStringLiteral("FIELDFORMAT");
+const QString kTilde = QStringLiteral("~");
+
+QString Value(tZeb_IniFile *file, const QString &section, const QString &key)
+{
+    return file ? file->ReadString(section, key, QString()) : QString();
+}
+
+// The key of the table settings file, else of the program INI.
+QString WithProgramFallback(tZeb_IniFile *settings, const QString &section, const QString &key)
+{
+    const QString value = Value(settings, section, key);
+    return value.isEmpty() ? Value(MainIniFile(), section, key) : value;
+}
+
+QString OrDefault(const QString &format, const QString &def)
+{
+    return format.isEmpty() ? def : format;
+}
+
+QString TypeDefaultFormat(DbFieldType type)
+{
+    const CoreSettings &settings = Settings();
+    switch (type) {
+    case DbFieldType::Date:
+        return OrDefault(settings.shortDateFormat, QStringLiteral("dd.MM.yyyy"));
+    case DbFieldType::Time:
+        return OrDefault(settings.shortTimeFormat, QStringLiteral("hh:mm"));
+    case DbFieldType::DateTime:
+        return OrDefault(settings.dateTimeFormat, QStringLiteral("dd.MM.yyyy hh:mm"));
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString InputDefaultsOf(const QString &fieldName, tZeb_IniFile *settings)
+{
+    return WithProgramFallback(settings, kInputDefaults, fieldName);
+}
+
+QStringList InputDefaultItems(const QString &fieldName, tZeb_IniFile *settings)
+{
+    return WordList(RemoveChars(InputDefaultsOf(fieldName, settings), QStringLiteral("[]")), QStringLiteral(","));
+}
+
+QString InputDefaultValue(const QString &inputDefaults)
+{
+    const qsizetype open = inputDefaults.trimmed().indexOf(QLatin1Char('['));
+    if (open <= 0)
+        return QString();
+    const QString rest = inputDefaults.trimmed().mid(open + 1);
+    const qsizetype close = rest.indexOf(QLatin1Char(']'));
+    return close < 0 ? rest : rest.left(close);
+}
+
+QString GetInputDefault(const QWidget *control, tZeb_IniFile *settings)
+{
+    const QString field = GetControlFieldName(control);
+    return field.isEmpty() ? QString() : InputDefaultValue(InputDefaultsOf(field, settings));
+}
+
+bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet *dataSet)
+{
+    DbField *field = GetControlField(control);
+    if (!dataSet || !field || GetControlDataSet(control) != dataSet || !dataSet->isEditing())
+        return false;
+    if (field->type() != DbFieldType::String && field->type() != DbFieldType::Boolean)
+        return false;
+    const QString value = GetInputDefault(control, settings);
+    return !value.isEmpty() && SetFieldFromText(field, value);
+}
+
+int GetTabOrder(const QString &section, const QString &parentName, tZeb_IniFile *settings)
+{
+    QString text;
+    if (!parentName.isEmpty())
+        text = Value(settings, section, parentName + QStringLiteral(".TabOrder"));
+    if (text.isEmpty())
+        text = Value(settings, section, QStringLiteral("TabOrder"));
+    return TextToInt(text, -1);
+}
+
+FieldFormat ReadFieldFormat(const DbFieldDef &field, tZeb_IniFile *settings, bool forGrid)
+{
+    QString value = forGrid ? Value(settings, QStringLiteral("GRIDFIELDFORMAT"), field.name) : QString();
+    if (value.isEmpty())
+        value = WithProgramFallback(settings, kFieldFormat, field.name);
+    FieldFormat result;
+    result.format = RemoveChars(ExtractWord(1, value, kTilde), QStringLiteral("_")).trimmed();
+    if (result.format.isEmpty())
+        result.format = TypeDefaultFormat(field.type);
+    if (result.format.isEmpty())
+        result.format = Value(settings, QStringLiteral("FIELD-") + field.name, QStringLiteral("PictureMask"));
+    const QString alignment = ExtractWord(2, value, kTilde).trimmed();
+    if (field.type == DbFieldType::Boolean || alignment == QLatin1String("|"))
+        result.alignment = Qt::AlignHCenter;
+    else if (alignment == QLatin1String(">") || (alignment.isEmpty() && IsNumericFieldType(field.type)))
+        result.alignment = Qt::AlignRight;
+    else
+        result.alignment = Qt::AlignLeft;
+    return result;
+}
+
+QString GetDatePicture(const DbFieldDef &field, tZeb_IniFile *settings)
+{
+    if (field.type == DbFieldType::Time)
+        return TypeDefaultFormat(DbFieldType::Time);
+    QString picture = RemoveChars(ExtractWord(1, WithProgramFallback(settings, kFieldFormat, field.name), kTilde),
+                                  QStringLiteral("_"))
+                          .trimmed();
+    if (picture.isEmpty())
+        picture = TypeDefaultFormat(DbFieldType::Date);
+    if (picture.contains(QLatin1String("mmm"), Qt::CaseInsensitive)) {
+        picture.replace(QLatin1Char('m'), QLatin1Char('n'));
+        picture.replace(QLatin1Char('M'), QLatin1Char('n'));
+    }
+    return picture;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/Zeb_DbTableDef.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtCore/qnamespace.h>
+
+class DbDataSet;
+class QWidget;
+class tZeb_IniFile;
+
+// INPUTDEFAULTS of a field, from the table settings file or else the program
+// INI: a comma list offered as pick list, where the item in "[" "]" is the
+// default value of new records.
+QString InputDefaultsOf(const QString &fieldName, tZeb_IniFile *settings);
+// The pick list: the items without the brackets.
+QStringList InputDefaultItems(const QString &fieldName, tZeb_IniFile *settings);
+// The text after the first "[" up to "]"; none when the list begins with it.
+QString InputDefaultValue(const QString &inputDefaults);
+// The default text of the control's field.
+QString GetInputDefault(const QWidget *control, tZeb_IniFile *settings);
+// Writes the default into the control's field when that is a text or boolean
+// field of `dataSet` and the data set is editing; false when nothing was written.
+bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet *dataSet);
+
+// The position in the tab order: key parent name + ".TabOrder" of the
+// section, else TabOrder; -1 when neither is set.
+int GetTabOrder(const QString &section, const QString &parentName, tZeb_IniFile *settings);
+
+// Display format and alignment of a field in masks and grids.
+struct FieldFormat {
+    QString format;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+// GRIDFIELDFORMAT (for grids), else FIELDFORMAT of the table settings file,
+// else FIELDFORMAT of the program INI, as format "~" alignment: "_" or nothing
+// keeps the field type's default format (then the field's PictureMask);
+// ">" right, "|" centre, "<" left; boolean fields are centred.
+FieldFormat ReadFieldFormat(const DbFieldDef &field, tZeb_IniFile *settings, bool forGrid);
+
+// The picture of a date or time edit: word 1 of FIELDFORMAT without "_",
+// else the short date format (time fields: the time format); a format with
+// month names ("mmm") writes them with "n".
+QString GetDatePicture(const DbFieldDef &field, tZeb_IniFile *settings);

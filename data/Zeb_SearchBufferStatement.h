@@ -1,0 +1,33 @@
+#pragma once
+
+#include "data/Zeb_DbTableDef.h"
+#include "data/Zeb_DbTypes.h"
+
+#include <QList>
+#include <QString>
+
+class SearchLevels;
+
+struct SearchStatementOptions {
+    bool withSelect = true; // without criteria: the bare SELECT (else empty)
+    bool fullText = false;  // level-1 text criteria match anywhere in the text
+    bool orMode = false;    // conditions joined by OR instead of AND
+    // Money is compared in the form the engine stores it in.
+    DbEngine engine = DbEngine::Sqlite;
+};
+
+// The statement, or why the criteria were refused (sql then empty).
+struct SearchStatement {
+    QString sql;
+    QString error;
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The SELECT of `selectAll` ("SELECT * FROM ...") with one WHERE condition per
+// criterion of the levels whose field is among `fields`, and the sort of the
+// levels as ORDER BY. Every value is checked against its field's type and put
+// into the text by the one quoting function; a value that does not fit (a
+// number that is none, a word that is no boolean, a date or time that cannot
+// be read, a sort that names no field) refuses the whole statement.
+SearchStatement BuildSearchStatement(const SearchLevels &levels, const QList<DbFieldDef> &fields,
+                                     const QString &selectAll, const SearchStatementOptions &options);

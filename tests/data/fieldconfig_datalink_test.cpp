@@ -1,0 +1,188 @@
+#include "data/Zeb_DBFunctionsRecords.h"
+#include "data/Zeb_DbQuery.h"
+#include "data/Zeb_DbTable.h"
+#include "data/Zeb_FieldConfigDataLink.h"
+
+#include "data/Zeb_TableSettings.h"
+
+#include "support/DbTestEnv.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct ExpandCase {
+    const char *text;
+    const char *value;
+    const char *expected;
+};
+
+TEST(DataLinkPlaceholders, EveryPlaceholder)
+{
+    const ExpandCase cases[] = {
+        {"<FIELDNAME>=<FIELDVALUE>", "4711", "KundenNummer=4711"},
+        {"<FIELDVALUE*>", "47", "47*"},
+        {"%S1|%S2|%S3", "Mei,Bern,3000", "'Mei'|'Bern'|'3000'"},
+        {"%%S1 %%S2 %%S3", "Mei,Bern", "'%Mei' '%Bern' '%'"},
+        {"%S and %%S", "O'Brien", "'O''Brien' and '%O''Brien'"},
+        {"%%S", "a\\b", "'%a\\\\b'"},
+        {"$0/$1/$2", "x", "x/x*/KundenNummer"},
+        {"Preis $ $0", "x", "Preis $ x"},
+        {"<FIELDVALUE>", "$2<FIELDNAME>", "$2<FIELDNAME>"},
+        {"Adressen.Name,Adressen.Ort", "4711", "Adressen.Name,Adressen.Ort"},
+    };
+    for (const ExpandCase &c : cases) {
+        const DataLinkText expanded = ExpandDataLinkPlaceholders(
+            QString::fromUtf8(c.text), QStringLiteral("KundenNummer"), QString::fromUtf8(c.value), QStringLiteral("*"));
+        EXPECT_TRUE(expanded.error.isEmpty()) << c.text;
+        EXPECT_EQ(expanded.text, QString::fromUtf8(c.expected)) << c.text;
+    }
+    EXPECT_FALSE(
+        ExpandDataLinkPlaceholders(QStringLiteral("%S"), QStringLiteral("F"), QStringLiteral("a\nb")).error.isEmpty());
+}
+
+class DataLinkFilterRun : public DbEngineTest {
+protected:
+    void SetUp() override
+    {
+        DbEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DbTableDef def(QStringLiteral("Kunden"));
+        def.addField(QStringLiteral("Nr"), DbFieldType::String, 4)
+            .addField(QStringLiteral("Name"), DbFieldType::String, 20)
+            .addField(QStringLiteral("Notiz"), DbFieldType::Memo)
+            .addField(QStringLiteral("Menge"), DbFieldType::Integer)
+            .setPrimaryKey({QStringLiteral("Nr")});
+        ASSERT_TRUE(db->createTable(def));
+        const QVariantList rows[] = {
+            {"r1", "Meier", "grüner Tee", 5},
+            {"r2", "O'Brien", "a\\b_c", 7},
+            {"r3", "Zoe\\", "b_c", 12},
+        };
+        for (const QVariantList &row : rows)
+            ASSERT_TRUE(
+                db->execSql(QStringLiteral("INSERT INTO Kunden (Nr, Name, Notiz, Menge) VALUES (?, ?, ?, ?)"), row))
+                << db->lastError().text().toStdString();
+    }
+
+    QString found(const char *filter, const char *value)
+    {
+        const DataLinkText expanded =
+            ExpandDataLinkFilter(QString::fromUtf8(filter), QStringLiteral("Name"), QString::fromUtf8(value));
+        if (!expanded.error.isEmpty())
+            return QStringLiteral("REFUSED");
+        DbQuery query(db.get());
+        query.setSql(QStringLiteral("SELECT * FROM Kunden WHERE ") + expanded.text + QStringLiteral(" ORDER BY Nr"));
+        if (!query.open())
+            return QStringLiteral("ERROR ") + query.lastError().text() + QStringLiteral(" IN ") + expanded.text;
+        QStringList rows;
+        for (bool more = query.first(); more && rows.size() < 10; more = query.next())
+            rows << query.fieldByName(QStringLiteral("Nr"))->asString();
+        return rows.join(QLatin1Char(','));
+    }
+};
+
+TEST_P(DataLinkFilterRun, ValuesStayValues)
+{
+    const ExpandCase cases[] = {
+        {"\"Nr\"='<FIELDVALUE>'", "r1", "r1"},
+        {"\"Nr\"='<FIELDVALUE>'", "x' OR '1'='1", ""},
+        {"\"Name\"='$0'", "O'Brien", "r2"},
+        {"\"Name\"=%S", "O'Brien", "r2"},
+        {"\"Name\"=%S", "Zoe\\", "r3"},
+        {"\"Menge\"=<FIELDVALUE>", "7", "r2"},
+        {"\"Menge\"=<FIELDVALUE>", "7 OR 1=1", "REFUSED"},
+        {"\"Menge\"=<FIELDVALUE>", "7--", "REFUSED"},
+        {"\"Menge\"=<FIELDVALUE>", "7;DELETE FROM Kunden", "REFUSED"},
+        {"\"Notiz\" LIKE %%S", "b_c", "r2,r3"},
+        {"\"Notiz\" LIKE %%S", "a\\b_c", "r2"},
+        {"\"Notiz\" LIKE %%S2", "x,tee", ""},
+        {"UPPER(\"Notiz\") LIKE UPPER(%%S2)", "x,tee", "r1"},
+        {"\"Nr\" IN (%S1,%S2)", "r1,r3", "r1,r3"},
+        {"\"$2\"='$0'", "Meier", "r1"},
+    };
+    for (const ExpandCase &c : cases)
+        EXPECT_EQ(found(c.text, c.value), QString::fromUtf8(c.expected)) << c.text << " with " << c.value;
+}
+
+KALVO_INSTANTIATE_ENGINES(DataLinkFilterRun);
+
+// An order takes the customer's name and town from the address table.
+class DataLinkRun : public DbEngineTest {
+protected:
+    void SetUp() override
+    {
+        DbEngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        DbTableDef addresses(QStringLiteral("Adressen"));
+        addresses.addField(QStringLiteral("KundenNummer"), DbFieldType::String, 10)
+            .addField(QStringLiteral("Name"), DbFieldType::String, 20)
+            .addField(QStringLiteral("Ort"), DbFieldType::String, 20)
+            .setPrimaryKey({QStringLiteral("KundenNummer")});
+        DbTableDef orders(QStringLiteral("Verkauf"));
+        orders.addField(QStringLiteral("AuftragNummer"), DbFieldType::Integer)
+            .addField(QStringLiteral("KundenNummer"), DbFieldType::String, 10)
+            .addField(QStringLiteral("KName"), DbFieldType::String, 20)
+            .addField(QStringLiteral("KOrt"), DbFieldType::String, 20)
+            .addField(QStringLiteral("Notiz"), DbFieldType::String, 30)
+            .setPrimaryKey({QStringLiteral("AuftragNummer")});
+        ASSERT_TRUE(db->createTable(addresses) && db->createTable(orders));
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen VALUES ('k47', 'Meier', 'Bern'), "
+                                               "('k48', 'Maier', 'Chur')")));
+        QDir(work.path()).mkpath(QStringLiteral("DATASETTINGS"));
+        WriteUtf8(
+            work.filePath(QStringLiteral("DATASETTINGS/Verkauf.INI")),
+            QStringLiteral("[DATALINKS]\nDATALINK1=KundenNummer:\n[DATALINK1]\nSRCTable=Adressen\n"
+                           "SRCFields=Name,Ort,NULL\nDSTFields=KName,KOrt|Notiz=Kunde <FIELDVALUE>,KundenNummer\n"));
+        source = std::make_unique<DbTable>(db.get());
+        source->setTableName(QStringLiteral("Adressen"));
+        target = std::make_unique<DbTable>(db.get());
+        target->setTableName(QStringLiteral("Verkauf"));
+        ASSERT_TRUE(source->open() && target->open());
+    }
+    void TearDown() override
+    {
+        source.reset();
+        target.reset();
+        FreeTableSettings();
+        DbEngineTest::TearDown();
+    }
+
+    ScopedWorkDir work;
+    std::unique_ptr<DbTable> source, target;
+};
+
+TEST_P(DataLinkRun, CopiesTheLinkedFieldsAndPosts)
+{
+    ASSERT_TRUE(LocateDataSet(source.get(), QStringLiteral("KundenNummer"), {QStringLiteral("K48")}));
+    ASSERT_TRUE(target->insert());
+    target->fieldByName(QStringLiteral("AuftragNummer"))->setValue(1);
+    target->fieldByName(QStringLiteral("KundenNummer"))->setValue(QStringLiteral("k48"));
+    EXPECT_TRUE(RunDataLink(source.get(), target.get(), QStringLiteral("DATALINK1,KundenNummer"), true));
+    EXPECT_FALSE(target->isEditing());
+    ASSERT_TRUE(target->first());
+    EXPECT_EQ(target->fieldByName(QStringLiteral("KName"))->asString(), QStringLiteral("Maier"));
+    EXPECT_EQ(target->fieldByName(QStringLiteral("KOrt"))->asString(), QStringLiteral("Chur"));
+    EXPECT_EQ(target->fieldByName(QStringLiteral("Notiz"))->asString(), QStringLiteral("Kunde K48"));
+    // The third pair copies NULL: the trigger field is cleared.
+    EXPECT_TRUE(target->fieldByName(QStringLiteral("KundenNummer"))->isNull());
+}
+
+TEST_P(DataLinkRun, NothingFromAnEmptySource)
+{
+    ASSERT_TRUE(db->execSql(QStringLiteral("DELETE FROM Adressen")));
+    source->close();
+    ASSERT_TRUE(source->open());
+    ASSERT_TRUE(source->isEmpty());
+    ASSERT_TRUE(target->insert());
+    target->fieldByName(QStringLiteral("AuftragNummer"))->setValue(2);
+    target->fieldByName(QStringLiteral("KundenNummer"))->setValue(QStringLiteral("k47"));
+    EXPECT_FALSE(RunDataLink(source.get(), target.get(), QStringLiteral("DATALINK1,KundenNummer"), true));
+    EXPECT_TRUE(target->isEditing());
+    EXPECT_TRUE(target->fieldByName(QStringLiteral("KName"))->isNull());
+}
+
+KALVO_INSTANTIATE_ENGINES(DataLinkRun);
+
+} // namespace
