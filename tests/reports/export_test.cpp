@@ -286,3 +286,29 @@ TEST(Export, DialogChoosesTheFileOrCancels)
     EXPECT_TRUE(invoice.report.exportTo(QStringLiteral("PDF"), options));
     EXPECT_EQ(suggested.size(), 2);
 }
+
+TEST(Export, OdtHoldsEveryTextRowInOrderWithPageBreaks)
+{
+    QTemporaryDir dir;
+    InvoiceReport invoice(70);
+    ASSERT_TRUE(invoice.report.prepare());
+    ASSERT_EQ(invoice.report.preparedPageCount(), 2);
+    // The extension is added to a name without one.
+    exported(invoice.report, QStringLiteral("odt"), dir.filePath(QStringLiteral("rechnung")));
+    const QString odt = dir.filePath(QStringLiteral("rechnung.odt"));
+    const QString listing = runTool(QStringLiteral("unzip"), {QStringLiteral("-l"), odt});
+    EXPECT_TRUE(listing.contains(QStringLiteral("mimetype"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("content.xml"))) << listing.toStdString();
+    EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), odt, QStringLiteral("mimetype")}),
+              QStringLiteral("application/vnd.oasis.opendocument.text"));
+    const QString content =
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), odt, QStringLiteral("content.xml")});
+    const qsizetype first = content.indexOf(QStringLiteral("Rechnung Teehaus Zürich, Seite 1"));
+    const qsizetype second = content.indexOf(QStringLiteral("Rechnung Teehaus Zürich, Seite 2"));
+    EXPECT_GE(first, 0) << content.left(2000).toStdString();
+    EXPECT_GT(second, first);
+    EXPECT_GT(content.indexOf(QStringLiteral("Ölmühle Spezial")), first);
+    EXPECT_EQ(content.count(QStringLiteral("Kräutermischung")), 17);
+    // The second page begins with a paragraph that breaks the page.
+    EXPECT_TRUE(content.contains(QStringLiteral("fo:break-before=\"page\""))) << content.left(3000).toStdString();
+}
