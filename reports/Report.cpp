@@ -7,6 +7,9 @@
 #include "reports/ReportScript.h"
 #include "reports/ReportXml.h"
 
+#include "core/Zeb_FileUtils.h"
+#include "core/Zeb_Log.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
@@ -17,12 +20,14 @@ Report::~Report() = default;
 
 bool Report::loadFromFile(const QString &path)
 {
+    // Templates are named in settings and menus in any letter case.
+    const QString found = FindFileNoCase(path);
     QString error;
-    if (!loadReportFile(path, &layout, &error)) {
+    if (!loadReportFile(found, &layout, &error)) {
         addError(QStringLiteral("%1: %2").arg(path, error));
         return false;
     }
-    file = path;
+    file = found;
     return true;
 }
 
@@ -71,6 +76,7 @@ void Report::addScriptClass(const ScriptClass &scriptClass)
 void Report::addError(const QString &message)
 {
     problems << message;
+    Trace(message, QStringLiteral("Report"), TRACE_ERROR);
     if (onError)
         onError(message);
 }
@@ -106,6 +112,10 @@ bool Report::prepare(bool clearPrevious)
         onBeginDoc();
     const int before = pages.pageCount();
     const bool scripted = needsScript();
+    for (ReportDataSet *dataSet : sources) {
+        if (dataSet->enabled)
+            dataSet->beginReport();
+    }
     int totalPages = 0;
     for (int pass = 1; pass <= 2; ++pass) {
         // Each pass works on a fresh copy, because scripts change the design.
@@ -123,6 +133,7 @@ bool Report::prepare(bool clearPrevious)
         setup.finalPass = pass == 2 || totalPages == 0;
         if (scripted) {
             script = std::make_unique<ReportScript>(setup.templateName, setup.error);
+            script->setTimeLimit(scriptTimeLimitMs);
             script->setFunctions(&userFunctions);
             script->setVariables(&layout.variables);
             script->setClasses(classes);
@@ -139,6 +150,10 @@ bool Report::prepare(bool clearPrevious)
             continue;
         }
         break;
+    }
+    for (ReportDataSet *dataSet : sources) {
+        if (dataSet->enabled)
+            dataSet->endReport();
     }
     if (onEndDoc)
         onEndDoc();

@@ -71,6 +71,8 @@ public:
 
     PrintOptions printOptions;
     PreviewOptions previewOptions;
+    // The longest a script may run at once before it is stopped (0: no limit).
+    int scriptTimeLimitMs = 5000;
 
 private:
     void addError(const QString &message);
