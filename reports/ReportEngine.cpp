@@ -223,6 +223,7 @@ void ReportEngine::startPage(bool first)
         printFixedBand(columnHeader, cursorY);
     pageColumn = 0;
     columnTop = cursorY;
+    columnBottom = cursorY;
     bandsInColumn = bandsOnPage;
 }
 
@@ -254,6 +255,8 @@ void ReportEngine::finishPage()
         return;
     insideFooters = true;
     flushColumns();
+    // Below the longest page column.
+    cursorY = std::max(cursorY, columnBottom);
     for (ReportBand *columnFooter : page->bandsOfKind(ReportBand::Kind::ColumnFooter))
         printFixedBand(columnFooter, cursorY);
     if (pageFooterReserved) {
@@ -281,6 +284,7 @@ void ReportEngine::newColumnOrPage()
         newPage();
         return;
     }
+    columnBottom = std::max(columnBottom, cursorY);
     ++pageColumn;
     cursorY = columnTop;
     bandsInColumn = 0;

@@ -115,7 +115,8 @@ private:
     int bandsOnPage = 0;
     int bandsInColumn = 0; // bands in the current page column
     int pageColumn = 0;
-    double columnTop = 0; // where the page columns begin on this page
+    double columnTop = 0;    // where the page columns begin on this page
+    double columnBottom = 0; // the lowest end of the page columns left so far
     int titleBands = 0;
     bool pageFooterReserved = false;
     ColumnCursor columns;

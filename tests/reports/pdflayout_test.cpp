@@ -109,6 +109,27 @@ TEST(PdfLayout, PageColumnsFillColumnAfterColumnBeforeThePageBreaks)
     EXPECT_EQ(headers, 2);
 }
 
+TEST(PdfLayout, TheColumnFooterFollowsTheLongestPageColumn)
+{
+    RecordList list(25);
+    list.page->columns = 3;
+    list.addMaster(100);
+    addText(addBand(list.page, ReportBand::Kind::ColumnFooter, QStringLiteral("ColumnFooter1"), 300, 30),
+            QStringLiteral("Fuss"), QStringLiteral("Fuss"), QRectF(0, 0, 600, 20));
+    ASSERT_TRUE(list.report.prepare()) << list.report.errors().join('\n').toStdString();
+    QTemporaryDir dir;
+    const QString pdf = exportPdf(list.report, dir);
+    ASSERT_EQ(pdfPageCount(pdf), 1);
+    const QList<PdfWord> words = pdfWords(pdf);
+    const PdfWord *first = findWord(words, QStringLiteral("R1"));
+    const PdfWord *footer = findWord(words, QStringLiteral("Fuss"));
+    const PdfWord *shortColumnEnd = findWord(words, QStringLiteral("R25"));
+    ASSERT_TRUE(first && footer && shortColumnEnd);
+    // Ten bands fill the first two columns; the third holds five.
+    EXPECT_NEAR(shortColumnEnd->box.top(), first->box.top() + 4 * 100 * pointsPerPixel, tolerance);
+    EXPECT_NEAR(footer->box.top(), first->box.top() + 10 * 100 * pointsPerPixel, tolerance);
+}
+
 TEST(PdfLayout, LabelColumnsOfTheDataBandFillRowsAcross)
 {
     RecordList list(7);
