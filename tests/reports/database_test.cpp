@@ -2,6 +2,7 @@
 
 #include "support/ReportFileTools.h"
 
+#include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbTable.h"
 #include "data/Zeb_DbTypes.h"
 #include "reports/Report.h"
@@ -172,6 +173,22 @@ TEST_P(DatabaseReportTest, RangeByCountEventsRecordNumbersAndAnOpenSource)
     EXPECT_TRUE(text.contains(QStringLiteral("Gesamt 27.50 4"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("K012")));
     EXPECT_TRUE(table->isOpen());
+}
+
+TEST_P(DatabaseReportTest, AQueryIsReadThroughItsCursorToo)
+{
+    DbQuery query(db.get());
+    query.setSql(QStringLiteral("SELECT KundenNummer, Ort, Betrag FROM Umsatz WHERE Ort = ? ORDER BY KundenNummer"));
+    query.setParams({QStringLiteral("Bern")});
+    query.setWindowSize(3);
+    dataSet->setSource(&query);
+    ASSERT_TRUE(report.prepare()) << report.errors().join('\n').toStdString();
+    const QString text = pdfToText(exportPdf()).simplified();
+    EXPECT_EQ(text.count(QStringLiteral("Kunde K")), 10) << text.toStdString();
+    EXPECT_LT(text.indexOf(QStringLiteral("Kunde K001 2.50")), text.indexOf(QStringLiteral("Kunde K028 36.25")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Summe Bern 193.75"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Basel")));
+    EXPECT_FALSE(query.isOpen());
 }
 
 TEST_P(DatabaseReportTest, AMissingTableIsReportedAndPrintsNoRecords)
