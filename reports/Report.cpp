@@ -12,6 +12,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -162,11 +163,23 @@ bool Report::prepare(bool clearPrevious)
 
 bool Report::exportTo(const QString &format, const ExportOptions &options)
 {
+    if (format.trimmed().compare(QLatin1String("MAIL"), Qt::CaseInsensitive) == 0)
+        return exportByMail(options);
     std::unique_ptr<ExportFilter> filter = createExportFilter(format);
     if (!filter) {
         addError(QStringLiteral("%1 unknown export type").arg(format));
         return false;
     }
+    QString path;
+    if (!exportWith(*filter, options, &path))
+        return false;
+    if (options.openAfterExport)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return true;
+}
+
+bool Report::exportWith(ExportFilter &filter, const ExportOptions &options, QString *writtenPath)
+{
     if (pages.pageCount() == 0)
         prepare(true);
     bool listOk = true;
@@ -180,7 +193,7 @@ bool Report::exportTo(const QString &format, const ExportOptions &options)
         indexes << page - 1;
     QString path = options.filePath();
     if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + filter->defaultExtension();
+        path += QLatin1Char('.') + filter.defaultExtension();
     if (options.showDialog && onExportDialog) {
         path = onExportDialog(path);
         if (path.isEmpty())
@@ -192,11 +205,52 @@ bool Report::exportTo(const QString &format, const ExportOptions &options)
         return false;
     }
     QString error;
-    if (!filter->write(pages, indexes, path, options, &error)) {
+    if (!filter.write(pages, indexes, path, options, &error)) {
         addError(error);
         return false;
     }
-    if (options.openAfterExport)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    *writtenPath = path;
     return true;
+}
+
+bool Report::exportByMail(const ExportOptions &options)
+{
+    ReportMailExport &mail = mailExport;
+    if (!mail.onSendMail) {
+        addError(QStringLiteral("MAIL: no mail sender"));
+        return false;
+    }
+    if (mail.onBeginExport)
+        mail.onBeginExport(mail);
+    std::unique_ptr<ExportFilter> filter = createExportFilter(mail.innerFormat);
+    if (!filter) {
+        addError(QStringLiteral("MAIL: %1 unknown export type").arg(mail.innerFormat));
+        return false;
+    }
+    ExportOptions inner = options;
+    inner.showDialog = false;
+    inner.openAfterExport = false;
+    inner.folder = options.folder.isEmpty() ? QDir::tempPath() : options.folder;
+    inner.fileName = mail.innerFileName.isEmpty() ? QStringLiteral("Report") : mail.innerFileName;
+    QString extension = mail.innerDefaultExtension;
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    if (QFileInfo(inner.fileName).suffix().isEmpty() && !extension.isEmpty())
+        inner.fileName += QLatin1Char('.') + extension;
+    QString path;
+    if (!exportWith(*filter, inner, &path))
+        return false;
+    ReportMail message = mail.mail;
+    message.attachments.prepend(path);
+    bool sent = false;
+    QString failure;
+    if (!mail.showDialog || !mail.onDialog || mail.onDialog(message, mail.showSender)) {
+        failure = mail.onSendMail(message);
+        sent = failure.isEmpty();
+        if (!sent)
+            addError(QStringLiteral("MAIL: %1").arg(failure));
+    }
+    if (mail.deleteExportedFiles)
+        QFile::remove(path);
+    return sent;
 }
