@@ -1,7 +1,12 @@
 // A list report over a user data set to PDF, beside drawing the same texts
-// at the same places straight into a QPdfWriter.
+// at the same places straight into a QPdfWriter, and the same list read
+// from an SQLite table through the database data set.
+#include "data/Zeb_DbDatabase.h"
+#include "data/Zeb_DbSession.h"
+#include "data/Zeb_DbTable.h"
 #include "reports/DisplayFormat.h"
 #include "reports/Report.h"
+#include "reports/ReportDbDataSet.h"
 #include "reports/ReportText.h"
 #include "reports/ReportUnits.h"
 #include "reports/ReportUserDataSet.h"
@@ -130,6 +135,54 @@ void BM_ReportListToPdf(benchmark::State &state)
     state.counters["peak_rss_MiB"] = static_cast<double>(peakMemoryKb()) / 1024.0;
 }
 
+// "Data" (Nr, Name, Preis) with the rows of the user data set above.
+bool fillArticleTable(DbDatabase &db, int rows)
+{
+    DbTableDef def(QStringLiteral("Data"));
+    def.addField(QStringLiteral("Nr"), DbFieldType::Integer);
+    def.addField(QStringLiteral("Name"), DbFieldType::String, 60);
+    def.addField(QStringLiteral("Preis"), DbFieldType::Float);
+    def.setPrimaryKey({QStringLiteral("Nr")});
+    if (!db.createTable(def) || !db.beginTransaction())
+        return false;
+    for (int row = 0; row < rows; ++row) {
+        if (!db.execSql(QStringLiteral("INSERT INTO Data (Nr, Name, Preis) VALUES (?, ?, ?)"),
+                        {row + 1, articleName(row), articlePrice(row)}))
+            return false;
+    }
+    return db.commit();
+}
+
+void BM_ReportTableToPdf(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const DbSession session(DbEngine::Sqlite);
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    DbDatabase db(session);
+    db.setPath(folder);
+    if (session.createDatabase(folder) || !db.open() || !fillArticleTable(db, rows)) {
+        state.SkipWithError("database failed");
+        return;
+    }
+    DbTable table(&db);
+    table.setTableName(QStringLiteral("Data"));
+    ReportDbDataSet data(QStringLiteral("Data"), &table);
+    int pages = 0;
+    for (auto _ : state) {
+        Report report;
+        buildList(report);
+        report.addDataSet(&data);
+        ExportOptions options;
+        options.fileName = dir.filePath(QStringLiteral("tabelle.pdf"));
+        if (!report.prepare() || !report.exportTo(QStringLiteral("PDF"), options))
+            state.SkipWithError("report failed");
+        pages = report.preparedPageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_rss_MiB"] = static_cast<double>(peakMemoryKb()) / 1024.0;
+}
+
 // The same texts at the same places, drawn straight into a QPdfWriter.
 void BM_DirectPdf(benchmark::State &state)
 {
@@ -182,6 +235,7 @@ void BM_DirectPdf(benchmark::State &state)
 
 BENCHMARK(BM_DirectPdf)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportListToPdf)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReportTableToPdf)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

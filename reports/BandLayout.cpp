@@ -88,12 +88,14 @@ BandSplit splitBand(const BandInstance &band, double available, const QVector<Re
             if (fit > 0) {
                 PreparedItem first = item;
                 first.text = lines.mid(0, fit).join(QLatin1Char('\n'));
+                first.paragraphEnds = item.paragraphEnds.left(fit);
                 first.rect.setBottom(available);
                 split.head.items.append(first);
             }
             if (fit < lines.size()) {
                 PreparedItem rest = item;
                 rest.text = lines.mid(fit).join(QLatin1Char('\n'));
+                rest.paragraphEnds = item.paragraphEnds.mid(fit);
                 const int restLines = static_cast<int>(lines.size()) - fit;
                 const double restHeight = restLines * lineHeight + (restLines - 1) * item.lineSpacing + 2 * item.gapY;
                 rest.rect = QRectF(item.rect.left(), 0, item.rect.width(),

@@ -15,6 +15,8 @@ std::unique_ptr<ExportFilter> createExportFilter(const QString &format)
         return std::make_unique<HtmlExportFilter>();
     if (upper == QLatin1String("TXT"))
         return std::make_unique<TextExportFilter>();
+    if (upper == QLatin1String("ODT"))
+        return std::make_unique<OdtExportFilter>();
     if (upper == QLatin1String("PNG") || upper == QLatin1String("BMP") || upper == QLatin1String("TIFF"))
         return std::make_unique<ImageExportFilter>(upper);
     if (upper == QLatin1String("JPG") || upper == QLatin1String("JPEG"))

@@ -19,7 +19,7 @@ public:
                        const ExportOptions &options, QString *error) = 0;
 };
 
-// "PDF", "CSV", "HTML", "TXT", "PNG", "JPG", "BMP", "TIFF" (any case);
+// "PDF", "CSV", "HTML", "TXT", "ODT", "PNG", "JPG", "BMP", "TIFF" (any case);
 // null for a format that is not built.
 std::unique_ptr<ExportFilter> createExportFilter(const QString &format);
 
@@ -48,6 +48,15 @@ public:
 class TextExportFilter : public ExportFilter {
 public:
     QString defaultExtension() const override { return QStringLiteral("txt"); }
+    bool write(const PreparedReport &report, const QList<int> &pages, const QString &path, const ExportOptions &options,
+               QString *error) override;
+};
+
+// OpenDocument text: one paragraph per text row of a page, its cells
+// separated by tabs, and a page break before every page after the first.
+class OdtExportFilter : public ExportFilter {
+public:
+    QString defaultExtension() const override { return QStringLiteral("odt"); }
     bool write(const PreparedReport &report, const QList<int> &pages, const QString &path, const ExportOptions &options,
                QString *error) override;
 };

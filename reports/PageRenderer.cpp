@@ -82,6 +82,26 @@ void fillBackground(QPainter &painter, const PreparedItem &item, const Mapper &m
         painter.fillRect(map.rect(item.rect), colorOf(item.fillColor));
 }
 
+// Spreads the words of a line over the width: the space left over is shared
+// evenly between the gaps. False for a line of one word.
+bool drawJustifiedLine(QPainter &painter, const QString &line, const QFontMetricsF &metrics, double left, double width,
+                       double baseline)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (words.size() < 2)
+        return false;
+    double wordsWidth = 0;
+    for (const QString &word : words)
+        wordsWidth += metrics.horizontalAdvance(word);
+    const double gap = (width - wordsWidth) / (words.size() - 1);
+    double x = left;
+    for (const QString &word : words) {
+        painter.drawText(QPointF(x, baseline), word);
+        x += metrics.horizontalAdvance(word) + gap;
+    }
+    return true;
+}
+
 void drawText(QPainter &painter, const PreparedItem &item, const PreparedReport &report, FontCache &fonts,
               const Mapper &map)
 {
@@ -101,14 +121,20 @@ void drawText(QPainter &painter, const PreparedItem &item, const PreparedReport 
         else if (item.vAlign == static_cast<quint8>(VAlign::Bottom))
             y += inner.height() - textHeight;
         const QRectF target = map.rect(inner);
-        for (const QString &line : lines) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString &line = lines.at(i);
+            const double baseline = map.point(QPointF(0, y)).y() + device.metrics->ascent();
+            y += lineHeight + item.lineSpacing;
+            const bool spread = item.hAlign == static_cast<quint8>(HAlign::Justify) && i < item.paragraphEnds.size() &&
+                                item.paragraphEnds.at(i) == '\0';
+            if (spread && drawJustifiedLine(painter, line, *device.metrics, target.left(), target.width(), baseline))
+                continue;
             double x = target.left();
             if (item.hAlign == static_cast<quint8>(HAlign::Right))
                 x = target.right() - device.metrics->horizontalAdvance(line);
             else if (item.hAlign == static_cast<quint8>(HAlign::Center))
                 x = target.left() + (target.width() - device.metrics->horizontalAdvance(line)) / 2;
-            painter.drawText(QPointF(x, map.point(QPointF(0, y)).y() + device.metrics->ascent()), line);
-            y += lineHeight + item.lineSpacing;
+            painter.drawText(QPointF(x, baseline), line);
         }
     }
     drawFrame(painter, item, map);

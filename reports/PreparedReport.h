@@ -36,7 +36,10 @@ struct PreparedItem {
     QRgb frameColor = 0xff000000;
     QRgb fillColor = 0; // alpha 0: no fill
     QRectF rect;
-    QString text;      // text: the laid-out lines joined by "\n"; bar code: the readable text
+    QString text; // text: the laid-out lines joined by "\n"; bar code: the readable text
+    // Justified text: one byte per line, 0 for a line that is spread to the
+    // full width, 1 for the last line of a paragraph (printed from the left).
+    QByteArray paragraphEnds;
     QByteArray data;   // bar code: one byte per module, 1 = dark
     int dataWidth = 0; // bar code: modules per row (a QR code's side)
     int image = -1;    // picture: index into PreparedReport::images

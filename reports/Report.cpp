@@ -7,8 +7,12 @@
 #include "reports/ReportScript.h"
 #include "reports/ReportXml.h"
 
+#include "core/Zeb_FileUtils.h"
+#include "core/Zeb_Log.h"
+
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -17,12 +21,14 @@ Report::~Report() = default;
 
 bool Report::loadFromFile(const QString &path)
 {
+    // Templates are named in settings and menus in any letter case.
+    const QString found = FindFileNoCase(path);
     QString error;
-    if (!loadReportFile(path, &layout, &error)) {
+    if (!loadReportFile(found, &layout, &error)) {
         addError(QStringLiteral("%1: %2").arg(path, error));
         return false;
     }
-    file = path;
+    file = found;
     return true;
 }
 
@@ -71,6 +77,7 @@ void Report::addScriptClass(const ScriptClass &scriptClass)
 void Report::addError(const QString &message)
 {
     problems << message;
+    Trace(message, QStringLiteral("Report"), TRACE_ERROR);
     if (onError)
         onError(message);
 }
@@ -106,6 +113,10 @@ bool Report::prepare(bool clearPrevious)
         onBeginDoc();
     const int before = pages.pageCount();
     const bool scripted = needsScript();
+    for (ReportDataSet *dataSet : sources) {
+        if (dataSet->enabled)
+            dataSet->beginReport();
+    }
     int totalPages = 0;
     for (int pass = 1; pass <= 2; ++pass) {
         // Each pass works on a fresh copy, because scripts change the design.
@@ -123,6 +134,7 @@ bool Report::prepare(bool clearPrevious)
         setup.finalPass = pass == 2 || totalPages == 0;
         if (scripted) {
             script = std::make_unique<ReportScript>(setup.templateName, setup.error);
+            script->setTimeLimit(scriptTimeLimitMs);
             script->setFunctions(&userFunctions);
             script->setVariables(&layout.variables);
             script->setClasses(classes);
@@ -140,6 +152,10 @@ bool Report::prepare(bool clearPrevious)
         }
         break;
     }
+    for (ReportDataSet *dataSet : sources) {
+        if (dataSet->enabled)
+            dataSet->endReport();
+    }
     if (onEndDoc)
         onEndDoc();
     return problems.isEmpty();
@@ -147,11 +163,23 @@ bool Report::prepare(bool clearPrevious)
 
 bool Report::exportTo(const QString &format, const ExportOptions &options)
 {
+    if (format.trimmed().compare(QLatin1String("MAIL"), Qt::CaseInsensitive) == 0)
+        return exportByMail(options);
     std::unique_ptr<ExportFilter> filter = createExportFilter(format);
     if (!filter) {
         addError(QStringLiteral("%1 unknown export type").arg(format));
         return false;
     }
+    QString path;
+    if (!exportWith(*filter, options, &path))
+        return false;
+    if (options.openAfterExport)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return true;
+}
+
+bool Report::exportWith(ExportFilter &filter, const ExportOptions &options, QString *writtenPath)
+{
     if (pages.pageCount() == 0)
         prepare(true);
     bool listOk = true;
@@ -165,7 +193,7 @@ bool Report::exportTo(const QString &format, const ExportOptions &options)
         indexes << page - 1;
     QString path = options.filePath();
     if (QFileInfo(path).suffix().isEmpty())
-        path += QLatin1Char('.') + filter->defaultExtension();
+        path += QLatin1Char('.') + filter.defaultExtension();
     if (options.showDialog && onExportDialog) {
         path = onExportDialog(path);
         if (path.isEmpty())
@@ -177,11 +205,52 @@ bool Report::exportTo(const QString &format, const ExportOptions &options)
         return false;
     }
     QString error;
-    if (!filter->write(pages, indexes, path, options, &error)) {
+    if (!filter.write(pages, indexes, path, options, &error)) {
         addError(error);
         return false;
     }
-    if (options.openAfterExport)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    *writtenPath = path;
     return true;
+}
+
+bool Report::exportByMail(const ExportOptions &options)
+{
+    ReportMailExport &mail = mailExport;
+    if (!mail.onSendMail) {
+        addError(QStringLiteral("MAIL: no mail sender"));
+        return false;
+    }
+    if (mail.onBeginExport)
+        mail.onBeginExport(mail);
+    std::unique_ptr<ExportFilter> filter = createExportFilter(mail.innerFormat);
+    if (!filter) {
+        addError(QStringLiteral("MAIL: %1 unknown export type").arg(mail.innerFormat));
+        return false;
+    }
+    ExportOptions inner = options;
+    inner.showDialog = false;
+    inner.openAfterExport = false;
+    inner.folder = options.folder.isEmpty() ? QDir::tempPath() : options.folder;
+    inner.fileName = mail.innerFileName.isEmpty() ? QStringLiteral("Report") : mail.innerFileName;
+    QString extension = mail.innerDefaultExtension;
+    if (extension.startsWith(QLatin1Char('.')))
+        extension.remove(0, 1);
+    if (QFileInfo(inner.fileName).suffix().isEmpty() && !extension.isEmpty())
+        inner.fileName += QLatin1Char('.') + extension;
+    QString path;
+    if (!exportWith(*filter, inner, &path))
+        return false;
+    ReportMail message = mail.mail;
+    message.attachments.prepend(path);
+    bool sent = false;
+    QString failure;
+    if (!mail.showDialog || !mail.onDialog || mail.onDialog(message, mail.showSender)) {
+        failure = mail.onSendMail(message);
+        sent = failure.isEmpty();
+        if (!sent)
+            addError(QStringLiteral("MAIL: %1").arg(failure));
+    }
+    if (mail.deleteExportedFiles)
+        QFile::remove(path);
+    return sent;
 }

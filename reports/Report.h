@@ -2,6 +2,7 @@
 
 #include "reports/PreparedReport.h"
 #include "reports/ReportFunctions.h"
+#include "reports/ReportMailExport.h"
 #include "reports/ReportOptions.h"
 #include "reports/ReportTemplate.h"
 #include "reports/ScriptClass.h"
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <functional>
 
+class ExportFilter;
 class ReportDataSet;
 
 // The report object: a design, the data sets and variables it reads, the
@@ -53,10 +55,14 @@ public:
 
     // Exports the prepared pages (prepares first when there are none).
     // Unknown formats are refused with the error "<format> unknown export type".
+    // "MAIL" exports through the mail export's inner filter into the options'
+    // folder (default: the temporary folder) and hands the file on to its
+    // send event.
     // With showDialog the export dialog handler chooses the file (an empty
     // answer cancels the export).
     bool exportTo(const QString &format, const ExportOptions &options);
     std::function<QString(const QString &suggestedPath)> onExportDialog;
+    ReportMailExport mailExport;
 
     // Errors of the last preparation or export: "template: object: message".
     QStringList errors() const { return problems; }
@@ -71,9 +77,14 @@ public:
 
     PrintOptions printOptions;
     PreviewOptions previewOptions;
+    // The longest a script may run at once before it is stopped (0: no limit).
+    int scriptTimeLimitMs = 5000;
 
 private:
     void addError(const QString &message);
+    // The written file in *writtenPath.
+    bool exportWith(ExportFilter &filter, const ExportOptions &options, QString *writtenPath);
+    bool exportByMail(const ExportOptions &options);
     bool needsScript() const;
     QString templateName() const;
 

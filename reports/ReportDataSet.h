@@ -27,6 +27,13 @@ public:
     // *found false when the data set has no such field.
     virtual QVariant value(const QString &field, bool *found) const = 0;
 
+    // Called once before and once after a report run (all its passes), so
+    // that a data set can open its source for the run and close it after.
+    virtual void beginReport() {}
+    virtual void endReport() {}
+    // Why the data set cannot deliver records (empty when it can).
+    virtual QString errorText() const { return QString(); }
+
     QString userName;
     bool enabled = true;
     RangeEnd rangeEnd = RangeEnd::Last;

@@ -205,6 +205,8 @@ void ReportEngine::startPage(bool first)
     ++pageCount;
     cursorY = ReportUnits::mmToPx(page->topMargin);
     bandsOnPage = 0; // a title counts as content, headers do not
+    bandsInColumn = 0;
+    pageColumn = 0;
     ReportBand *footer = page->firstBandOfKind(ReportBand::Kind::PageFooter);
     pageFooterReserved = footer && (pageCount > 1 || footer->printOnFirstPage);
     titleBands = 0;
@@ -219,6 +221,10 @@ void ReportEngine::startPage(bool first)
     }
     for (ReportBand *columnHeader : page->bandsOfKind(ReportBand::Kind::ColumnHeader))
         printFixedBand(columnHeader, cursorY);
+    pageColumn = 0;
+    columnTop = cursorY;
+    columnBottom = cursorY;
+    bandsInColumn = bandsOnPage;
 }
 
 double ReportEngine::contentBottom() const
@@ -249,6 +255,8 @@ void ReportEngine::finishPage()
         return;
     insideFooters = true;
     flushColumns();
+    // Below the longest page column.
+    cursorY = std::max(cursorY, columnBottom);
     for (ReportBand *columnFooter : page->bandsOfKind(ReportBand::Kind::ColumnFooter))
         printFixedBand(columnFooter, cursorY);
     if (pageFooterReserved) {
@@ -267,6 +275,31 @@ void ReportEngine::newPage()
 {
     finishPage();
     startPage(false);
+}
+
+void ReportEngine::newColumnOrPage()
+{
+    flushColumns();
+    if (pageColumn + 1 >= page->columns) {
+        newPage();
+        return;
+    }
+    columnBottom = std::max(columnBottom, cursorY);
+    ++pageColumn;
+    cursorY = columnTop;
+    bandsInColumn = 0;
+}
+
+double ReportEngine::pageColumnWidth() const
+{
+    if (page->columns <= 1)
+        return page->printableWidthPx();
+    return page->columnWidth > 0 ? ReportUnits::mmToPx(page->columnWidth) : page->printableWidthPx() / page->columns;
+}
+
+double ReportEngine::columnLeft() const
+{
+    return ReportUnits::mmToPx(page->leftMargin) + pageColumn * pageColumnWidth();
 }
 
 void ReportEngine::placeBand(const BandInstance &instance, double left, double top)
@@ -294,36 +327,38 @@ void ReportEngine::printBand(ReportBand *band)
         printColumnRecord(band, instance);
         return;
     }
-    const double left = ReportUnits::mmToPx(page->leftMargin);
     for (int guard = 0; guard < maxBreaksPerBand; ++guard) {
         const double available = contentBottom() - cursorY;
         if (instance.height <= available + epsilon) {
-            placeBand(instance, left, cursorY);
+            placeBand(instance, columnLeft(), cursorY);
             cursorY += instance.height;
             ++bandsOnPage;
+            ++bandsInColumn;
             break;
         }
-        if (!band->allowSplit && bandsOnPage > 0) {
-            newPage();
+        if (!band->allowSplit && bandsInColumn > 0) {
+            newColumnOrPage();
             continue;
         }
         BandSplit split = splitBand(instance, std::max(0.0, available), output.fonts);
-        if (split.head.items.isEmpty() && bandsOnPage > 0) {
-            newPage();
+        if (split.head.items.isEmpty() && bandsInColumn > 0) {
+            newColumnOrPage();
             continue;
         }
         if (split.head.items.isEmpty() || split.tail.items.isEmpty()) {
-            // Nothing fits on an empty page, or only empty space is left over:
-            // print it here rather than loop.
-            placeBand(instance, left, cursorY);
+            // Nothing fits into an empty column, or only empty space is left
+            // over: print it here rather than loop.
+            placeBand(instance, columnLeft(), cursorY);
             cursorY += std::min(instance.height, std::max(0.0, available));
             ++bandsOnPage;
+            ++bandsInColumn;
             break;
         }
-        placeBand(split.head, left, cursorY);
+        placeBand(split.head, columnLeft(), cursorY);
         cursorY += split.head.height;
         ++bandsOnPage;
-        newPage();
+        ++bandsInColumn;
+        newColumnOrPage();
         instance = std::move(split.tail);
     }
     aggregates.resetAfter(band);
@@ -352,17 +387,18 @@ void ReportEngine::printColumnRecord(ReportBand *band, const BandInstance &insta
     if (columns.band != band)
         flushColumns();
     if (columns.column == 0) {
-        if (instance.height > contentBottom() - cursorY + epsilon && bandsOnPage > 0)
-            newPage();
+        if (instance.height > contentBottom() - cursorY + epsilon && bandsInColumn > 0)
+            newColumnOrPage();
         columns.band = band;
         columns.rowTop = cursorY;
         columns.rowHeight = 0;
     }
-    const double width = band->columnWidth > 0 ? band->columnWidth : page->printableWidthPx() / band->columns;
-    const double left = ReportUnits::mmToPx(page->leftMargin) + columns.column * (width + band->columnGap);
+    const double width = band->columnWidth > 0 ? band->columnWidth : pageColumnWidth() / band->columns;
+    const double left = columnLeft() + columns.column * (width + band->columnGap);
     placeBand(instance, left, columns.rowTop);
     columns.rowHeight = std::max(columns.rowHeight, instance.height);
     ++bandsOnPage;
+    ++bandsInColumn;
     ++columns.column;
     if (columns.column >= band->columns) {
         cursorY = columns.rowTop + columns.rowHeight;
@@ -408,8 +444,13 @@ void ReportEngine::runMaster(ReportBand *master)
     auto evaluate = [this](const ExpressionNode &node) { return evaluateExpression(node, *this); };
     lineNumber = 0;
     qint64 record = 0;
-    if (dataSet)
+    if (dataSet) {
         dataSet->first();
+        if (!dataSet->errorText().isEmpty()) {
+            currentObject = master->name;
+            reportError(dataSet->errorText());
+        }
+    }
     auto atEnd = [&]() { return dataSet ? dataSet->eof() : record >= master->rowCount; };
     for (; !atEnd() && record < maxRecords; ++record) {
         ++lineNumber;
@@ -508,10 +549,15 @@ bool ReportEngine::layoutText(ReportObject *object, LaidOutItem *laid)
             item.fillColor = text->highlight.fillColor.rgba();
         font.bold = font.bold || text->highlight.bold;
     }
+    const bool justified = text->hAlign == HAlign::Justify;
+    QList<bool> paragraphEnds;
     const QStringList lines = value.isEmpty()
                                   ? QStringList()
-                                  : TextLayout::breakLines(value, font, text->width - 2 * text->gapX, text->wordWrap);
+                                  : TextLayout::breakLines(value, font, text->width - 2 * text->gapX, text->wordWrap,
+                                                           justified ? &paragraphEnds : nullptr);
     item.text = lines.join(QLatin1Char('\n'));
+    for (const bool end : std::as_const(paragraphEnds))
+        item.paragraphEnds.append(end ? '\1' : '\0');
     item.font = output.fontIndex(font);
     item.color = rgbaOf(font.color);
     item.hAlign = static_cast<quint8>(text->hAlign);

@@ -79,6 +79,10 @@ private:
     void startPage(bool first);
     void finishPage();
     void newPage();
+    // Continues in the next page column, or on a new page after the last.
+    void newColumnOrPage();
+    double pageColumnWidth() const;
+    double columnLeft() const;
     double contentBottom() const;
     void printFixedBand(ReportBand *band, double top);
     void printBand(ReportBand *band);
@@ -109,6 +113,10 @@ private:
     int firstPageIndex = 0;
     double cursorY = 0;
     int bandsOnPage = 0;
+    int bandsInColumn = 0; // bands in the current page column
+    int pageColumn = 0;
+    double columnTop = 0;    // where the page columns begin on this page
+    double columnBottom = 0; // the lowest end of the page columns left so far
     int titleBands = 0;
     bool pageFooterReserved = false;
     ColumnCursor columns;

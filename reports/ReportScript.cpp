@@ -4,6 +4,7 @@
 #include "reports/ReportTemplate.h"
 #include "reports/ScriptBridge.h"
 #include "reports/ScriptObjectProxy.h"
+#include "reports/ScriptWatchdog.h"
 
 #include <QJSValueIterator>
 #include <QRegularExpression>
@@ -30,7 +31,7 @@ QString memberKind(const QString &signature)
 
 ReportScript::ReportScript(const QString &templateName, ErrorSink errors)
     : templateName(templateName), errors(std::move(errors)), engine(std::make_unique<QJSEngine>()),
-      bridge(std::make_unique<ScriptBridge>(*this))
+      bridge(std::make_unique<ScriptBridge>(*this)), watchdog(std::make_unique<ScriptWatchdog>(engine.get()))
 {
     engine->installExtensions(QJSEngine::ConsoleExtension);
     QJSValue bridgeValue = engine->newQObject(bridge.get());
@@ -44,6 +45,7 @@ ReportScript::ReportScript(const QString &templateName, ErrorSink errors)
 
 ReportScript::~ReportScript()
 {
+    watchdog.reset();
     senders.clear();
     engine.reset();
 }
@@ -149,27 +151,52 @@ void ReportScript::bindDesign(ReportTemplate *design)
     }
 }
 
-bool ReportScript::check(const QJSValue &result, const QString &where)
+bool ReportScript::check(const QJSValue &result, const QString &where, bool interrupted)
 {
-    if (!result.isError())
+    if (!result.isError() && !interrupted)
         return true;
-    const int line = result.property(QStringLiteral("lineNumber")).toInt();
-    if (errors)
-        errors(QStringLiteral("%1: %2: line %3: %4").arg(templateName, where).arg(line).arg(result.toString()));
+    if (!errors)
+        return false;
+    // The engine knows no line of the code it stopped.
+    if (interrupted)
+        errors(QStringLiteral("%1: %2: script stopped after the time limit of %3 ms")
+                   .arg(templateName, where)
+                   .arg(timeLimitMs));
+    else
+        errors(QStringLiteral("%1: %2: line %3: %4")
+                   .arg(templateName, where)
+                   .arg(result.property(QStringLiteral("lineNumber")).toInt())
+                   .arg(result.toString()));
     return false;
+}
+
+QJSValue ReportScript::timed(const std::function<QJSValue()> &run, bool *interrupted)
+{
+    const bool outer = depth++ == 0;
+    if (outer)
+        watchdog->arm(timeLimitMs);
+    QJSValue result = run();
+    --depth;
+    *interrupted = outer && watchdog->disarm();
+    return result;
 }
 
 bool ReportScript::runMain(const QString &code)
 {
     if (code.trimmed().isEmpty())
         return true;
-    return check(engine->evaluate(code, templateName), QStringLiteral("script"));
+    bool interrupted = false;
+    const QJSValue result = timed([&] { return engine->evaluate(code, templateName); }, &interrupted);
+    return check(result, QStringLiteral("script"), interrupted);
 }
 
 bool ReportScript::runBeforePrint(const QString &code, const QString &senderName)
 {
     engine->globalObject().setProperty(QStringLiteral("Sender"), senders.value(senderName.toLower()));
-    return check(engine->evaluate(code, templateName + QLatin1Char(':') + senderName), senderName);
+    bool interrupted = false;
+    const QJSValue result =
+        timed([&] { return engine->evaluate(code, templateName + QLatin1Char(':') + senderName); }, &interrupted);
+    return check(result, senderName, interrupted);
 }
 
 QVariant ReportScript::callFunction(const QString &name, const QVariantList &args, bool *found)
@@ -192,8 +219,9 @@ QVariant ReportScript::callFunction(const QString &name, const QVariantList &arg
     QJSValueList jsArgs;
     for (const QVariant &arg : args)
         jsArgs << engine->toScriptValue(arg);
-    const QJSValue result = function.call(jsArgs);
-    if (!check(result, name))
+    bool interrupted = false;
+    const QJSValue result = timed([&] { return function.call(jsArgs); }, &interrupted);
+    if (!check(result, name, interrupted))
         return QVariant();
     return result.toVariant();
 }

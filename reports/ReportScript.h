@@ -16,6 +16,7 @@ class ReportTemplate;
 class ReportVariables;
 class ScriptBridge;
 class ScriptObjectProxy;
+class ScriptWatchdog;
 
 // The JavaScript side of a report run. The template's script runs first and
 // may define functions and variables; before-print code of bands and objects
@@ -24,7 +25,8 @@ class ScriptObjectProxy;
 // variables with Get(name) and Set(name, value), evaluate report expressions
 // with Value('<Data."Field">') and use registered program classes.
 // An error never escapes: it is reported with the template, the object and
-// the line, and the run goes on.
+// the line, and the run goes on. Code that runs longer than the time limit
+// is stopped and reported the same way.
 class ReportScript {
 public:
     using ErrorSink = std::function<void(const QString &message)>;
@@ -39,6 +41,8 @@ public:
     void setClasses(const QList<ScriptClass> &classes);
     // Evaluates a report expression in the running report (for Value()).
     void setExpressionEvaluator(std::function<QVariant(const QString &)> evaluator);
+    // The longest a piece of script may run at once; 0: no limit.
+    void setTimeLimit(int milliseconds) { timeLimitMs = milliseconds; }
     // Makes the bands and objects of a design reachable by name.
     void bindDesign(ReportTemplate *design);
 
@@ -51,7 +55,9 @@ public:
 
 private:
     friend class ScriptBridge;
-    bool check(const QJSValue &result, const QString &where);
+    bool check(const QJSValue &result, const QString &where, bool interrupted = false);
+    // Runs script code under the time limit (nested runs share the outer one).
+    QJSValue timed(const std::function<QJSValue()> &run, bool *interrupted);
     void installFunctions();
     void installClasses();
 
@@ -66,4 +72,7 @@ private:
     QList<ScriptClass> classes;
     QHash<QString, int> nextInstance;
     std::function<QVariant(const QString &)> evaluator;
+    std::unique_ptr<ScriptWatchdog> watchdog;
+    int timeLimitMs = 0;
+    int depth = 0;
 };

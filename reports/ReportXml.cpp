@@ -63,30 +63,210 @@ private:
     QXmlStreamAttributes list;
 };
 
+// The attributes of each kind of element are described once, by functions
+// that take an attribute visitor: AttributeWriter writes them,
+// AttributeReader reads them back with their defaults.
+class AttributeWriter {
+public:
+    explicit AttributeWriter(QXmlStreamWriter &xml) : xml(xml) {}
+    void text(const char *name, QString &value, const QString & = QString()) { put(name, value); }
+    void real(const char *name, double &value, double) { put(name, number(value)); }
+    void integer(const char *name, int &value, int) { put(name, QString::number(value)); }
+    void boolean(const char *name, bool &value, bool) { put(name, flag(value)); }
+    void color(const char *name, QColor &value, const QColor &) { put(name, colorText(value)); }
+    void character(const char *name, QChar &value, QChar) { put(name, QString(value)); }
+    // A value written as a word (enumerations, flag lists).
+    template <typename T, typename ToText, typename FromText>
+    void coded(const char *name, T &value, ToText toText, FromText, const QString & = QString())
+    {
+        put(name, toText(value));
+    }
+
+private:
+    void put(const char *name, const QString &value) { xml.writeAttribute(QLatin1String(name), value); }
+    QXmlStreamWriter &xml;
+};
+
+class AttributeReader {
+public:
+    explicit AttributeReader(const QXmlStreamAttributes &attributes) : a(attributes) {}
+    void text(const char *name, QString &value, const QString &fallback = QString()) { value = a.text(name, fallback); }
+    void real(const char *name, double &value, double fallback) { value = a.real(name, fallback); }
+    void integer(const char *name, int &value, int fallback) { value = a.integer(name, fallback); }
+    void boolean(const char *name, bool &value, bool fallback) { value = a.boolean(name, fallback); }
+    void color(const char *name, QColor &value, const QColor &fallback) { value = a.color(name, fallback); }
+    void character(const char *name, QChar &value, QChar fallback)
+    {
+        const QString text = a.text(name, QString(fallback));
+        value = text.isEmpty() ? fallback : text.at(0);
+    }
+    template <typename T, typename ToText, typename FromText>
+    void coded(const char *name, T &value, ToText, FromText fromText, const QString &fallback = QString())
+    {
+        value = fromText(a.text(name, fallback));
+    }
+
+private:
+    Attributes a;
+};
+
+template <typename Io> void fontAttributes(Io &io, ReportFont &font)
+{
+    const ReportFont defaults;
+    io.text("family", font.family, defaults.family);
+    io.real("size", font.size, defaults.size);
+    io.boolean("bold", font.bold, false);
+    io.boolean("italic", font.italic, false);
+    io.boolean("underline", font.underline, false);
+    io.boolean("strikeOut", font.strikeOut, false);
+    io.color("color", font.color, defaults.color);
+}
+
+template <typename Io> void displayFormatAttributes(Io &io, DisplayFormat &format)
+{
+    io.coded("kind", format.kind, displayKindName, displayKindFromName);
+    io.text("format", format.format);
+    io.character("decimalSeparator", format.decimalSeparator, QLatin1Char(','));
+    io.character("thousandSeparator", format.thousandSeparator, QLatin1Char('.'));
+}
+
+template <typename Io> void highlightAttributes(Io &io, ReportHighlight &highlight)
+{
+    io.text("condition", highlight.condition);
+    io.color("fontColor", highlight.fontColor, QColor());
+    io.color("fillColor", highlight.fillColor, QColor());
+    io.boolean("bold", highlight.bold, false);
+}
+
+template <typename Io> void commonAttributes(Io &io, ReportObject &object)
+{
+    io.text("name", object.name);
+    io.integer("tag", object.tag, 0);
+    io.real("left", object.left, 0);
+    io.real("top", object.top, 0);
+    io.real("width", object.width, 0);
+    io.real("height", object.height, 0);
+    io.boolean("visible", object.visible, true);
+    io.coded("stretchMode", object.stretchMode, stretchModeName, stretchModeFromName);
+    io.coded("shiftMode", object.shiftMode, shiftModeName, shiftModeFromName);
+    io.coded("anchors", object.anchors, anchorsText, anchorsFromText, QStringLiteral("left,top"));
+    io.coded("frameLines", object.frame.lines, frameLinesText, frameLinesFromText);
+    io.color("frameColor", object.frame.color, Qt::black);
+    io.real("frameWidth", object.frame.width, 1);
+    io.color("fillColor", object.fillColor, QColor());
+}
+
+template <typename Io> void dataBinding(Io &io, QString &dataSet, QString &dataField)
+{
+    io.text("dataSet", dataSet);
+    io.text("dataField", dataField);
+}
+
+template <typename Io> void specificAttributes(Io &io, ReportObject &object)
+{
+    switch (object.kind()) {
+    case ReportObject::Kind::Text: {
+        auto &text = static_cast<ReportText &>(object);
+        io.coded("hAlign", text.hAlign, hAlignName, hAlignFromName);
+        io.coded("vAlign", text.vAlign, vAlignName, vAlignFromName);
+        io.boolean("wordWrap", text.wordWrap, true);
+        io.boolean("allowExpressions", text.allowExpressions, true);
+        io.text("delimiters", text.expressionDelimiters, QStringLiteral("[,]"));
+        io.real("lineSpacing", text.lineSpacing, 0);
+        io.real("gapX", text.gapX, 2);
+        io.real("gapY", text.gapY, 1);
+        dataBinding(io, text.dataSetName, text.dataField);
+        break;
+    }
+    case ReportObject::Kind::Picture: {
+        auto &picture = static_cast<ReportPicture &>(object);
+        io.text("file", picture.fileName);
+        dataBinding(io, picture.dataSetName, picture.dataField);
+        io.boolean("keepAspect", picture.keepAspect, true);
+        io.boolean("center", picture.center, false);
+        io.boolean("stretch", picture.stretch, true);
+        break;
+    }
+    case ReportObject::Kind::Line:
+        io.boolean("diagonalUp", static_cast<ReportLine &>(object).diagonalUp, false);
+        break;
+    case ReportObject::Kind::Rectangle:
+        io.real("cornerRadius", static_cast<ReportRectangle &>(object).cornerRadius, 0);
+        break;
+    case ReportObject::Kind::Barcode: {
+        auto &barcode = static_cast<ReportBarcode &>(object);
+        io.coded("type", barcode.type, barcodeTypeName, [](const QString &name) { return barcodeTypeFromName(name); });
+        dataBinding(io, barcode.dataSetName, barcode.dataField);
+        io.boolean("showText", barcode.showText, true);
+        io.color("color", barcode.color, Qt::black);
+        break;
+    }
+    }
+}
+
+// Everything of a band but its kind, which the band is created with.
+template <typename Io> void bandAttributes(Io &io, ReportBand &band)
+{
+    io.text("name", band.name);
+    io.real("top", band.top, 0);
+    io.real("height", band.height, 0);
+    io.boolean("stretch", band.stretch, false);
+    io.boolean("allowSplit", band.allowSplit, false);
+    io.boolean("startNewPage", band.startNewPage, false);
+    io.boolean("printOnFirstPage", band.printOnFirstPage, true);
+    io.boolean("visible", band.visible, true);
+    io.text("dataSet", band.dataSetName);
+    io.integer("rowCount", band.rowCount, 1);
+    io.integer("columns", band.columns, 1);
+    io.real("columnWidth", band.columnWidth, 0);
+    io.real("columnGap", band.columnGap, 0);
+    io.text("condition", band.condition);
+    io.text("child", band.childBand);
+}
+
+// Margins, columns and visibility; paper size and orientation are read and
+// written together by the page's own code.
+template <typename Io> void pageAttributes(Io &io, ReportPage &page)
+{
+    io.real("leftMargin", page.leftMargin, 10);
+    io.real("topMargin", page.topMargin, 10);
+    io.real("rightMargin", page.rightMargin, 10);
+    io.real("bottomMargin", page.bottomMargin, 10);
+    io.integer("columns", page.columns, 1);
+    io.real("columnWidth", page.columnWidth, 0);
+    io.boolean("visible", page.visible, true);
+}
+
+// The descriptions take values by reference for the reader; the writer
+// only reads them.
+template <typename T, typename Describe> void writeAttributes(QXmlStreamWriter &xml, const T &value, Describe describe)
+{
+    AttributeWriter io(xml);
+    describe(io, const_cast<T &>(value));
+}
+
+template <typename T, typename Describe>
+void readAttributes(const QXmlStreamAttributes &attributes, T &value, Describe describe)
+{
+    AttributeReader io(attributes);
+    describe(io, value);
+}
+
 void writeFont(QXmlStreamWriter &xml, const ReportFont &font)
 {
     xml.writeStartElement(QStringLiteral("Font"));
-    xml.writeAttribute(QStringLiteral("family"), font.family);
-    xml.writeAttribute(QStringLiteral("size"), number(font.size));
-    xml.writeAttribute(QStringLiteral("bold"), flag(font.bold));
-    xml.writeAttribute(QStringLiteral("italic"), flag(font.italic));
-    xml.writeAttribute(QStringLiteral("underline"), flag(font.underline));
-    xml.writeAttribute(QStringLiteral("strikeOut"), flag(font.strikeOut));
-    xml.writeAttribute(QStringLiteral("color"), colorText(font.color));
+    writeAttributes(xml, font, [](auto &io, ReportFont &f) { fontAttributes(io, f); });
     xml.writeEndElement();
 }
 
-ReportFont readFont(const Attributes &a)
+// The font of the objects that have one.
+ReportFont *fontOf(ReportObject &object)
 {
-    ReportFont font;
-    font.family = a.text("family", font.family);
-    font.size = a.real("size", font.size);
-    font.bold = a.boolean("bold", false);
-    font.italic = a.boolean("italic", false);
-    font.underline = a.boolean("underline", false);
-    font.strikeOut = a.boolean("strikeOut", false);
-    font.color = a.color("color", font.color);
-    return font;
+    if (object.kind() == ReportObject::Kind::Text)
+        return &static_cast<ReportText &>(object).font;
+    if (object.kind() == ReportObject::Kind::Barcode)
+        return &static_cast<ReportBarcode &>(object).font;
+    return nullptr;
 }
 
 const char *elementName(ReportObject::Kind kind)
@@ -121,135 +301,6 @@ std::unique_ptr<ReportObject> objectFor(QStringView element)
     return nullptr;
 }
 
-void writeCommon(QXmlStreamWriter &xml, const ReportObject &object)
-{
-    xml.writeAttribute(QStringLiteral("name"), object.name);
-    xml.writeAttribute(QStringLiteral("tag"), QString::number(object.tag));
-    xml.writeAttribute(QStringLiteral("left"), number(object.left));
-    xml.writeAttribute(QStringLiteral("top"), number(object.top));
-    xml.writeAttribute(QStringLiteral("width"), number(object.width));
-    xml.writeAttribute(QStringLiteral("height"), number(object.height));
-    xml.writeAttribute(QStringLiteral("visible"), flag(object.visible));
-    xml.writeAttribute(QStringLiteral("stretchMode"), stretchModeName(object.stretchMode));
-    xml.writeAttribute(QStringLiteral("shiftMode"), shiftModeName(object.shiftMode));
-    xml.writeAttribute(QStringLiteral("anchors"), anchorsText(object.anchors));
-    xml.writeAttribute(QStringLiteral("frameLines"), frameLinesText(object.frame.lines));
-    xml.writeAttribute(QStringLiteral("frameColor"), colorText(object.frame.color));
-    xml.writeAttribute(QStringLiteral("frameWidth"), number(object.frame.width));
-    xml.writeAttribute(QStringLiteral("fillColor"), colorText(object.fillColor));
-}
-
-void readCommon(const Attributes &a, ReportObject &object)
-{
-    object.name = a.text("name");
-    object.tag = a.integer("tag", 0);
-    object.left = a.real("left", 0);
-    object.top = a.real("top", 0);
-    object.width = a.real("width", 0);
-    object.height = a.real("height", 0);
-    object.visible = a.boolean("visible", true);
-    object.stretchMode = stretchModeFromName(a.text("stretchMode"));
-    object.shiftMode = shiftModeFromName(a.text("shiftMode"));
-    object.anchors = anchorsFromText(a.text("anchors", QStringLiteral("left,top")));
-    object.frame.lines = frameLinesFromText(a.text("frameLines"));
-    object.frame.color = a.color("frameColor", Qt::black);
-    object.frame.width = a.real("frameWidth", 1);
-    object.fillColor = a.color("fillColor", QColor());
-}
-
-void writeSpecific(QXmlStreamWriter &xml, const ReportObject &object)
-{
-    switch (object.kind()) {
-    case ReportObject::Kind::Text: {
-        const auto &text = static_cast<const ReportText &>(object);
-        xml.writeAttribute(QStringLiteral("hAlign"), hAlignName(text.hAlign));
-        xml.writeAttribute(QStringLiteral("vAlign"), vAlignName(text.vAlign));
-        xml.writeAttribute(QStringLiteral("wordWrap"), flag(text.wordWrap));
-        xml.writeAttribute(QStringLiteral("allowExpressions"), flag(text.allowExpressions));
-        xml.writeAttribute(QStringLiteral("delimiters"), text.expressionDelimiters);
-        xml.writeAttribute(QStringLiteral("lineSpacing"), number(text.lineSpacing));
-        xml.writeAttribute(QStringLiteral("gapX"), number(text.gapX));
-        xml.writeAttribute(QStringLiteral("gapY"), number(text.gapY));
-        xml.writeAttribute(QStringLiteral("dataSet"), text.dataSetName);
-        xml.writeAttribute(QStringLiteral("dataField"), text.dataField);
-        break;
-    }
-    case ReportObject::Kind::Picture: {
-        const auto &picture = static_cast<const ReportPicture &>(object);
-        xml.writeAttribute(QStringLiteral("file"), picture.fileName);
-        xml.writeAttribute(QStringLiteral("dataSet"), picture.dataSetName);
-        xml.writeAttribute(QStringLiteral("dataField"), picture.dataField);
-        xml.writeAttribute(QStringLiteral("keepAspect"), flag(picture.keepAspect));
-        xml.writeAttribute(QStringLiteral("center"), flag(picture.center));
-        xml.writeAttribute(QStringLiteral("stretch"), flag(picture.stretch));
-        break;
-    }
-    case ReportObject::Kind::Line:
-        xml.writeAttribute(QStringLiteral("diagonalUp"), flag(static_cast<const ReportLine &>(object).diagonalUp));
-        break;
-    case ReportObject::Kind::Rectangle:
-        xml.writeAttribute(QStringLiteral("cornerRadius"),
-                           number(static_cast<const ReportRectangle &>(object).cornerRadius));
-        break;
-    case ReportObject::Kind::Barcode: {
-        const auto &barcode = static_cast<const ReportBarcode &>(object);
-        xml.writeAttribute(QStringLiteral("type"), barcodeTypeName(barcode.type));
-        xml.writeAttribute(QStringLiteral("dataSet"), barcode.dataSetName);
-        xml.writeAttribute(QStringLiteral("dataField"), barcode.dataField);
-        xml.writeAttribute(QStringLiteral("showText"), flag(barcode.showText));
-        xml.writeAttribute(QStringLiteral("color"), colorText(barcode.color));
-        break;
-    }
-    }
-}
-
-void readSpecific(const Attributes &a, ReportObject &object)
-{
-    switch (object.kind()) {
-    case ReportObject::Kind::Text: {
-        auto &text = static_cast<ReportText &>(object);
-        text.hAlign = hAlignFromName(a.text("hAlign"));
-        text.vAlign = vAlignFromName(a.text("vAlign"));
-        text.wordWrap = a.boolean("wordWrap", true);
-        text.allowExpressions = a.boolean("allowExpressions", true);
-        text.expressionDelimiters = a.text("delimiters", QStringLiteral("[,]"));
-        if (!text.expressionDelimiters.contains(QLatin1Char(',')))
-            text.expressionDelimiters = QStringLiteral("[,]");
-        text.lineSpacing = a.real("lineSpacing", 0);
-        text.gapX = a.real("gapX", 2);
-        text.gapY = a.real("gapY", 1);
-        text.dataSetName = a.text("dataSet");
-        text.dataField = a.text("dataField");
-        break;
-    }
-    case ReportObject::Kind::Picture: {
-        auto &picture = static_cast<ReportPicture &>(object);
-        picture.fileName = a.text("file");
-        picture.dataSetName = a.text("dataSet");
-        picture.dataField = a.text("dataField");
-        picture.keepAspect = a.boolean("keepAspect", true);
-        picture.center = a.boolean("center", false);
-        picture.stretch = a.boolean("stretch", true);
-        break;
-    }
-    case ReportObject::Kind::Line:
-        static_cast<ReportLine &>(object).diagonalUp = a.boolean("diagonalUp", false);
-        break;
-    case ReportObject::Kind::Rectangle:
-        static_cast<ReportRectangle &>(object).cornerRadius = a.real("cornerRadius", 0);
-        break;
-    case ReportObject::Kind::Barcode: {
-        auto &barcode = static_cast<ReportBarcode &>(object);
-        barcode.type = barcodeTypeFromName(a.text("type"));
-        barcode.dataSetName = a.text("dataSet");
-        barcode.dataField = a.text("dataField");
-        barcode.showText = a.boolean("showText", true);
-        barcode.color = a.color("color", Qt::black);
-        break;
-    }
-    }
-}
-
 void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString &value)
 {
     if (!value.isEmpty())
@@ -259,23 +310,19 @@ void writeTextElement(QXmlStreamWriter &xml, const QString &name, const QString 
 void writeObject(QXmlStreamWriter &xml, const ReportObject &object)
 {
     xml.writeStartElement(QLatin1String(elementName(object.kind())));
-    writeCommon(xml, object);
-    writeSpecific(xml, object);
+    writeAttributes(xml, object, [](auto &io, ReportObject &o) {
+        commonAttributes(io, o);
+        specificAttributes(io, o);
+    });
     if (object.kind() == ReportObject::Kind::Text) {
         const auto &text = static_cast<const ReportText &>(object);
         writeFont(xml, text.font);
         xml.writeStartElement(QStringLiteral("DisplayFormat"));
-        xml.writeAttribute(QStringLiteral("kind"), displayKindName(text.displayFormat.kind));
-        xml.writeAttribute(QStringLiteral("format"), text.displayFormat.format);
-        xml.writeAttribute(QStringLiteral("decimalSeparator"), QString(text.displayFormat.decimalSeparator));
-        xml.writeAttribute(QStringLiteral("thousandSeparator"), QString(text.displayFormat.thousandSeparator));
+        writeAttributes(xml, text.displayFormat, [](auto &io, DisplayFormat &f) { displayFormatAttributes(io, f); });
         xml.writeEndElement();
         if (!text.highlight.condition.isEmpty()) {
             xml.writeStartElement(QStringLiteral("Highlight"));
-            xml.writeAttribute(QStringLiteral("condition"), text.highlight.condition);
-            xml.writeAttribute(QStringLiteral("fontColor"), colorText(text.highlight.fontColor));
-            xml.writeAttribute(QStringLiteral("fillColor"), colorText(text.highlight.fillColor));
-            xml.writeAttribute(QStringLiteral("bold"), flag(text.highlight.bold));
+            writeAttributes(xml, text.highlight, [](auto &io, ReportHighlight &h) { highlightAttributes(io, h); });
             xml.writeEndElement();
         }
         writeTextElement(xml, QStringLiteral("Content"), text.text);
@@ -296,21 +343,7 @@ void writeBand(QXmlStreamWriter &xml, const ReportBand &band)
 {
     xml.writeStartElement(QStringLiteral("Band"));
     xml.writeAttribute(QStringLiteral("kind"), bandKindName(band.kind()));
-    xml.writeAttribute(QStringLiteral("name"), band.name);
-    xml.writeAttribute(QStringLiteral("top"), number(band.top));
-    xml.writeAttribute(QStringLiteral("height"), number(band.height));
-    xml.writeAttribute(QStringLiteral("stretch"), flag(band.stretch));
-    xml.writeAttribute(QStringLiteral("allowSplit"), flag(band.allowSplit));
-    xml.writeAttribute(QStringLiteral("startNewPage"), flag(band.startNewPage));
-    xml.writeAttribute(QStringLiteral("printOnFirstPage"), flag(band.printOnFirstPage));
-    xml.writeAttribute(QStringLiteral("visible"), flag(band.visible));
-    xml.writeAttribute(QStringLiteral("dataSet"), band.dataSetName);
-    xml.writeAttribute(QStringLiteral("rowCount"), QString::number(band.rowCount));
-    xml.writeAttribute(QStringLiteral("columns"), QString::number(band.columns));
-    xml.writeAttribute(QStringLiteral("columnWidth"), number(band.columnWidth));
-    xml.writeAttribute(QStringLiteral("columnGap"), number(band.columnGap));
-    xml.writeAttribute(QStringLiteral("condition"), band.condition);
-    xml.writeAttribute(QStringLiteral("child"), band.childBand);
+    writeAttributes(xml, band, [](auto &io, ReportBand &b) { bandAttributes(io, b); });
     writeTextElement(xml, QStringLiteral("BeforePrint"), band.beforePrint);
     for (const auto &object : band.objects())
         writeObject(xml, *object);
@@ -326,13 +359,7 @@ void writePage(QXmlStreamWriter &xml, const ReportPage &page)
     xml.writeAttribute(QStringLiteral("orientation"), page.orientation() == ReportPage::Orientation::Landscape
                                                           ? QStringLiteral("landscape")
                                                           : QStringLiteral("portrait"));
-    xml.writeAttribute(QStringLiteral("leftMargin"), number(page.leftMargin));
-    xml.writeAttribute(QStringLiteral("topMargin"), number(page.topMargin));
-    xml.writeAttribute(QStringLiteral("rightMargin"), number(page.rightMargin));
-    xml.writeAttribute(QStringLiteral("bottomMargin"), number(page.bottomMargin));
-    xml.writeAttribute(QStringLiteral("columns"), QString::number(page.columns));
-    xml.writeAttribute(QStringLiteral("columnWidth"), number(page.columnWidth));
-    xml.writeAttribute(QStringLiteral("visible"), flag(page.visible));
+    writeAttributes(xml, page, [](auto &io, ReportPage &p) { pageAttributes(io, p); });
     for (const auto &band : page.bands())
         writeBand(xml, *band);
     xml.writeEndElement();
@@ -396,13 +423,8 @@ private:
         page->setPaperSize(a.real("paperWidth", 210), a.real("paperHeight", 297));
         page->setOrientation(a.text("orientation") == QLatin1String("landscape") ? ReportPage::Orientation::Landscape
                                                                                  : ReportPage::Orientation::Portrait);
-        page->leftMargin = a.real("leftMargin", 10);
-        page->topMargin = a.real("topMargin", 10);
-        page->rightMargin = a.real("rightMargin", 10);
-        page->bottomMargin = a.real("bottomMargin", 10);
-        page->columns = std::max(1, a.integer("columns", 1));
-        page->columnWidth = a.real("columnWidth", 0);
-        page->visible = a.boolean("visible", true);
+        readAttributes(xml.attributes(), *page, [](auto &io, ReportPage &p) { pageAttributes(io, p); });
+        page->columns = std::max(1, page->columns);
         while (xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("Band"))
                 readBand(page);
@@ -420,21 +442,9 @@ private:
             xml.raiseError(QStringLiteral("unknown band kind \"%1\"").arg(a.text("kind")));
             return;
         }
-        auto band = std::make_unique<ReportBand>(kind, a.text("name"));
-        band->top = a.real("top", 0);
-        band->height = a.real("height", 0);
-        band->stretch = a.boolean("stretch", false);
-        band->allowSplit = a.boolean("allowSplit", false);
-        band->startNewPage = a.boolean("startNewPage", false);
-        band->printOnFirstPage = a.boolean("printOnFirstPage", true);
-        band->visible = a.boolean("visible", true);
-        band->dataSetName = a.text("dataSet");
-        band->rowCount = a.integer("rowCount", 1);
-        band->columns = std::max(1, a.integer("columns", 1));
-        band->columnWidth = a.real("columnWidth", 0);
-        band->columnGap = a.real("columnGap", 0);
-        band->condition = a.text("condition");
-        band->childBand = a.text("child");
+        auto band = std::make_unique<ReportBand>(kind, QString());
+        readAttributes(xml.attributes(), *band, [](auto &io, ReportBand &b) { bandAttributes(io, b); });
+        band->columns = std::max(1, band->columns);
         ReportBand *added = page->addBand(std::move(band));
         while (xml.readNextStartElement()) {
             if (xml.name() == QLatin1String("BeforePrint")) {
@@ -453,33 +463,29 @@ private:
 
     void readObject(ReportObject &object)
     {
-        const Attributes a(xml.attributes());
-        readCommon(a, object);
-        readSpecific(a, object);
+        readAttributes(xml.attributes(), object, [](auto &io, ReportObject &o) {
+            commonAttributes(io, o);
+            specificAttributes(io, o);
+        });
+        if (object.kind() == ReportObject::Kind::Text) {
+            QString &delimiters = static_cast<ReportText &>(object).expressionDelimiters;
+            if (!delimiters.contains(QLatin1Char(',')))
+                delimiters = QStringLiteral("[,]");
+        }
         while (xml.readNextStartElement()) {
             const QStringView element = xml.name();
-            const Attributes inner(xml.attributes());
+            const QXmlStreamAttributes inner = xml.attributes();
             if (element == QLatin1String("Font")) {
-                if (object.kind() == ReportObject::Kind::Text)
-                    static_cast<ReportText &>(object).font = readFont(inner);
-                else if (object.kind() == ReportObject::Kind::Barcode)
-                    static_cast<ReportBarcode &>(object).font = readFont(inner);
+                if (ReportFont *font = fontOf(object))
+                    readAttributes(inner, *font, [](auto &io, ReportFont &f) { fontAttributes(io, f); });
                 xml.skipCurrentElement();
             } else if (element == QLatin1String("DisplayFormat") && object.kind() == ReportObject::Kind::Text) {
-                DisplayFormat &format = static_cast<ReportText &>(object).displayFormat;
-                format.kind = displayKindFromName(inner.text("kind"));
-                format.format = inner.text("format");
-                const QString decimal = inner.text("decimalSeparator", QStringLiteral(","));
-                const QString thousand = inner.text("thousandSeparator", QStringLiteral("."));
-                format.decimalSeparator = decimal.isEmpty() ? QLatin1Char(',') : decimal.at(0);
-                format.thousandSeparator = thousand.isEmpty() ? QLatin1Char('.') : thousand.at(0);
+                readAttributes(inner, static_cast<ReportText &>(object).displayFormat,
+                               [](auto &io, DisplayFormat &f) { displayFormatAttributes(io, f); });
                 xml.skipCurrentElement();
             } else if (element == QLatin1String("Highlight") && object.kind() == ReportObject::Kind::Text) {
-                ReportHighlight &highlight = static_cast<ReportText &>(object).highlight;
-                highlight.condition = inner.text("condition");
-                highlight.fontColor = inner.color("fontColor", QColor());
-                highlight.fillColor = inner.color("fillColor", QColor());
-                highlight.bold = inner.boolean("bold", false);
+                readAttributes(inner, static_cast<ReportText &>(object).highlight,
+                               [](auto &io, ReportHighlight &h) { highlightAttributes(io, h); });
                 xml.skipCurrentElement();
             } else if (element == QLatin1String("Content")) {
                 const QString content = xml.readElementText();

@@ -114,17 +114,29 @@ double TextLayout::textWidth(const ReportFont &font, const QString &text)
     return advance(metricsOf(font), text);
 }
 
-QStringList TextLayout::breakLines(const QString &text, const ReportFont &font, double width, bool wordWrap)
+QStringList TextLayout::breakLines(const QString &text, const ReportFont &font, double width, bool wordWrap,
+                                   QList<bool> *paragraphEnds)
 {
     QString normalized = text;
     normalized.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     normalized.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     const QStringList paragraphs = normalized.split(QLatin1Char('\n'));
-    if (!wordWrap || width <= 0)
+    if (!wordWrap || width <= 0) {
+        if (paragraphEnds)
+            *paragraphEnds = QList<bool>(paragraphs.size(), true);
         return paragraphs;
+    }
     const QFontMetricsF &metrics = metricsOf(font);
     QStringList lines;
-    for (const QString &paragraph : paragraphs)
+    if (paragraphEnds)
+        paragraphEnds->clear();
+    for (const QString &paragraph : paragraphs) {
+        const qsizetype before = lines.size();
         wrapParagraph(paragraph, metrics, width, &lines);
+        if (paragraphEnds) {
+            for (qsizetype i = before; i < lines.size(); ++i)
+                paragraphEnds->append(i + 1 == lines.size());
+        }
+    }
     return lines;
 }

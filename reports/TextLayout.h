@@ -20,5 +20,8 @@ double ascent(const ReportFont &font);
 double textWidth(const ReportFont &font, const QString &text);
 // Lines of a text: paragraphs at "\n", and with word wrap the words that fit
 // into `width` (a word longer than the width is broken between characters).
-QStringList breakLines(const QString &text, const ReportFont &font, double width, bool wordWrap);
+// paragraphEnds, when given, gets one flag per line: true for the last line
+// of a paragraph.
+QStringList breakLines(const QString &text, const ReportFont &font, double width, bool wordWrap,
+                       QList<bool> *paragraphEnds = nullptr);
 } // namespace TextLayout

@@ -286,3 +286,84 @@ TEST(Export, DialogChoosesTheFileOrCancels)
     EXPECT_TRUE(invoice.report.exportTo(QStringLiteral("PDF"), options));
     EXPECT_EQ(suggested.size(), 2);
 }
+
+TEST(Export, OdtHoldsEveryTextRowInOrderWithPageBreaks)
+{
+    QTemporaryDir dir;
+    InvoiceReport invoice(70);
+    ASSERT_TRUE(invoice.report.prepare());
+    ASSERT_EQ(invoice.report.preparedPageCount(), 2);
+    // The extension is added to a name without one.
+    exported(invoice.report, QStringLiteral("odt"), dir.filePath(QStringLiteral("rechnung")));
+    const QString odt = dir.filePath(QStringLiteral("rechnung.odt"));
+    const QString listing = runTool(QStringLiteral("unzip"), {QStringLiteral("-l"), odt});
+    EXPECT_TRUE(listing.contains(QStringLiteral("mimetype"))) << listing.toStdString();
+    EXPECT_TRUE(listing.contains(QStringLiteral("content.xml"))) << listing.toStdString();
+    EXPECT_EQ(runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), odt, QStringLiteral("mimetype")}),
+              QStringLiteral("application/vnd.oasis.opendocument.text"));
+    const QString content =
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), odt, QStringLiteral("content.xml")});
+    const qsizetype first = content.indexOf(QStringLiteral("Rechnung Teehaus Zürich, Seite 1"));
+    const qsizetype second = content.indexOf(QStringLiteral("Rechnung Teehaus Zürich, Seite 2"));
+    EXPECT_GE(first, 0) << content.left(2000).toStdString();
+    EXPECT_GT(second, first);
+    EXPECT_GT(content.indexOf(QStringLiteral("Ölmühle Spezial")), first);
+    EXPECT_EQ(content.count(QStringLiteral("Kräutermischung")), 17);
+    // The second page begins with a paragraph that breaks the page.
+    EXPECT_TRUE(content.contains(QStringLiteral("fo:break-before=\"page\""))) << content.left(3000).toStdString();
+}
+
+TEST(Export, MailExportHandsTheExportedFileAndTheFieldsToTheSender)
+{
+    QTemporaryDir dir;
+    InvoiceReport invoice(3);
+    ReportMailExport &mail = invoice.report.mailExport;
+    mail.mail.recipient = QStringLiteral("kunde@example.org");
+    mail.mail.subject = QStringLiteral("Rechnung 17");
+    mail.mail.body = {QStringLiteral("Guten Tag"), QStringLiteral("anbei die Rechnung")};
+    mail.showDialog = false;
+    mail.onBeginExport = [](ReportMailExport &m) { m.innerFileName = QStringLiteral("Rechnung_17"); };
+    ReportMail sent;
+    QString textAtSending;
+    mail.onSendMail = [&](const ReportMail &m) {
+        sent = m;
+        textAtSending = pdfToText(m.attachments.value(0));
+        return QString();
+    };
+    ExportOptions options;
+    options.folder = dir.path();
+    ASSERT_TRUE(invoice.report.exportTo(QStringLiteral("mail"), options))
+        << invoice.report.errors().join('\n').toStdString();
+    const QString exportedFile = dir.filePath(QStringLiteral("Rechnung_17.pdf"));
+    EXPECT_EQ(sent.recipient, QStringLiteral("kunde@example.org"));
+    EXPECT_EQ(sent.subject, QStringLiteral("Rechnung 17"));
+    EXPECT_EQ(sent.body, mail.mail.body);
+    EXPECT_EQ(sent.attachments, QStringList{exportedFile});
+    EXPECT_TRUE(textAtSending.contains(QStringLiteral("Grüntee Sencha"))) << textAtSending.toStdString();
+    EXPECT_FALSE(QFile::exists(exportedFile)); // deleted after sending
+
+    // A refused mail fails the export with the sender's text; the file stays when asked to.
+    mail.deleteExportedFiles = false;
+    mail.onSendMail = [](const ReportMail &) { return QStringLiteral("550 mailbox unavailable"); };
+    EXPECT_FALSE(invoice.report.exportTo(QStringLiteral("MAIL"), options));
+    EXPECT_EQ(invoice.report.errors().last(), QStringLiteral("MAIL: 550 mailbox unavailable"));
+    EXPECT_TRUE(QFile::exists(exportedFile));
+
+    // The dialog may change the fields or cancel.
+    int sendings = 0;
+    mail.showDialog = true;
+    mail.onSendMail = [&](const ReportMail &m) {
+        ++sendings;
+        sent = m;
+        return QString();
+    };
+    mail.onDialog = [](ReportMail &m, bool) {
+        m.cc = QStringLiteral("buchhaltung@example.org");
+        return true;
+    };
+    EXPECT_TRUE(invoice.report.exportTo(QStringLiteral("MAIL"), options));
+    EXPECT_EQ(sent.cc, QStringLiteral("buchhaltung@example.org"));
+    mail.onDialog = [](ReportMail &, bool) { return false; };
+    EXPECT_FALSE(invoice.report.exportTo(QStringLiteral("MAIL"), options));
+    EXPECT_EQ(sendings, 1);
+}

@@ -1,8 +1,11 @@
 #include "support/ReportTestSupport.h"
 
+#include "core/Zeb_Log.h"
 #include "reports/Report.h"
 #include "reports/ReportMemoryDataSet.h"
 #include "reports/ReportText.h"
+
+#include "support/TestSupport.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -144,6 +147,43 @@ TEST(Scripts, ExceptionInAFunctionBecomesAScriptError)
     ASSERT_EQ(fixture.report.errors().size(), 1);
     EXPECT_TRUE(fixture.report.errors().first().contains(QStringLiteral("Fails: kaputt")))
         << fixture.report.errors().first().toStdString();
+}
+
+TEST(Scripts, ScriptsThatRunTooLongAreStoppedAndTheReportGoesOn)
+{
+    ScriptedReport fixture;
+    fixture.report.scriptTimeLimitMs = 200;
+    fixture.report.design().script = QStringLiteral("var turns = 0;\nwhile (true) { turns = turns + 1; }\n");
+    ReportText *name =
+        addText(fixture.master, QStringLiteral("Memo1"), QStringLiteral("[<Data.\"Name\">]"), QRectF(0, 0, 200, 20));
+    name->beforePrint = QStringLiteral("var n = 0;\nfor (;;) { n = n + 1; }");
+    addText(fixture.master, QStringLiteral("Memo2"), QStringLiteral("[<Data.\"Preis\">]"), QRectF(200, 0, 200, 20));
+    EXPECT_FALSE(fixture.report.prepare());
+    const QStringList errors = fixture.report.errors();
+    // The engine does not tell the line where it stopped the code.
+    const QString stoppedMain = QStringLiteral("Kunde.FR3: script: script stopped after the time limit of 200 ms");
+    const QString stoppedMemo = QStringLiteral("Kunde.FR3: Memo1: script stopped after the time limit of 200 ms");
+    EXPECT_EQ(errors, (QStringList{stoppedMain, stoppedMemo, stoppedMemo}));
+    // Both records are printed, and later scripts run again.
+    EXPECT_EQ(fixture.texts(), (QStringList{QStringLiteral("Sencha"), QStringLiteral("12,345"),
+                                            QStringLiteral("Rabatt"), QStringLiteral("-5")}));
+}
+
+TEST(Scripts, ScriptErrorsAreTracedIntoTheLog)
+{
+    ScopedWorkDir dir;
+    ResetLogging();
+    ScriptedReport fixture;
+    fixture.report.design().script = QStringLiteral("noSuchFunction();");
+    EXPECT_FALSE(fixture.report.prepare());
+    const QString log = ReadUtf8(dir.filePath(QStringLiteral("Debug/Kalvorix_1.LOG")));
+    const QString expected = QStringLiteral("Kunde.FR3: script: line 1: ReferenceError: noSuchFunction is not defined");
+    const qsizetype at = log.indexOf(expected);
+    ASSERT_GE(at, 0) << log.toStdString();
+    const QString line = log.mid(log.lastIndexOf(QLatin1Char('\n'), at) + 1);
+    EXPECT_TRUE(line.contains(QStringLiteral("[ERROR "))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("<Report"))) << line.toStdString();
+    ResetLogging();
 }
 
 TEST(Scripts, RegisteredClassWithMethodsAndProperty)

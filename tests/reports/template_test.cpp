@@ -227,3 +227,23 @@ TEST(Templates, FactoryNamesAndClonesObjects)
     EXPECT_EQ(static_cast<ReportText *>(copy)->hAlign, HAlign::Center);
     EXPECT_EQ(createPicture(header, QRectF(0, 0, 10, 10))->name, QStringLiteral("Picture1"));
 }
+
+TEST(Templates, AFileNameInAnotherLetterCaseIsFound)
+{
+    QTemporaryDir dir;
+    Report report;
+    report.design().addPage(QStringLiteral("Page1"));
+    report.design().description = QStringLiteral("Columns=3");
+    ASSERT_TRUE(report.saveToFile(dir.filePath(QStringLiteral("Rechnung.FR3"))));
+    const QString stored = dir.filePath(QStringLiteral("Rechnung.FR3"));
+    const QString asked[] = {dir.filePath(QStringLiteral("RECHNUNG.fr3")), dir.filePath(QStringLiteral("rechnung.Fr3")),
+                             dir.path() + QStringLiteral("\\rechnung.FR3")};
+    for (const QString &path : asked) {
+        Report loaded;
+        ASSERT_TRUE(loaded.loadFromFile(path)) << path.toStdString();
+        EXPECT_EQ(loaded.design().description, QStringLiteral("Columns=3"));
+        EXPECT_EQ(loaded.fileName(), stored);
+    }
+    Report missing;
+    EXPECT_FALSE(missing.loadFromFile(dir.filePath(QStringLiteral("Lieferschein.FR3"))));
+}

@@ -1,9 +1,8 @@
 #pragma once
 
-#include <QList>
-#include <QRectF>
+#include "ReportFileTools.h"
+
 #include <QString>
-#include <QStringList>
 #include <ostream>
 
 // Readable QStrings in test failures.
@@ -11,24 +10,3 @@ inline void PrintTo(const QString &text, std::ostream *out)
 {
     *out << '"' << text.toStdString() << '"';
 }
-
-class ReportTemplate;
-class ReportBand;
-class ReportText;
-
-// One word that pdftotext -bbox found, in PDF points from the page's top left.
-struct PdfWord {
-    int page = 0; // from 1
-    QString text;
-    QRectF box;
-};
-
-// Output of a command; fails the current test when it does not finish in
-// time or exits with an error.
-QString runTool(const QString &program, const QStringList &args);
-QString pdfToText(const QString &pdfPath);
-QList<PdfWord> pdfWords(const QString &pdfPath);
-int pdfPageCount(const QString &pdfPath);
-
-// A text object placed on a band.
-ReportText *addText(ReportBand *band, const QString &name, const QString &text, const QRectF &bounds);
