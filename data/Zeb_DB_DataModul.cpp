@@ -84,6 +84,8 @@ TDBM::TDBM(QObject *parent) : TZeb_BaseDatamodul(parent)
 
 TDBM::~TDBM()
 {
+    // The table components close on their databases: they go before them.
+    qDeleteAll(findChildren<DbDataSet *>(QString(), Qt::FindDirectChildrenOnly));
     for (const QString &file : {TransactionFile, TransactionFileLocal})
         if (!file.isEmpty())
             QFile::remove(file);

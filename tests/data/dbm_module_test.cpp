@@ -257,6 +257,20 @@ TEST_P(MasterDetailTest, DeletingARecordAsksTheFrameToCleanUpBeforeAndAfter)
     EXPECT_EQ(frame.commands(), (QStringList{QStringLiteral("DELETECLEANUP"), QStringLiteral("AFTERDELETE")}));
 }
 
+TEST_P(MasterDetailTest, FreeingTheModuleReleasesTheLocksOfItsTables)
+{
+    ASSERT_TRUE(customers->edit()) << customers->lastError().text().toStdString();
+    DbTable other(db.get());
+    other.setTableName(QStringLiteral("Kunden"));
+    ASSERT_TRUE(other.open());
+    ASSERT_TRUE(other.locate({QStringLiteral("KundenNr")}, {QStringLiteral("O'BRIEN\\")}, false));
+    EXPECT_FALSE(other.edit());
+    EXPECT_EQ(other.lastError().code(), DBERR_RECORD_LOCKED);
+    module.reset();
+    EXPECT_TRUE(other.edit()) << other.lastError().text().toStdString();
+    other.cancel();
+}
+
 TEST(ModuleServerSearch, ANameWithAnAtSignIsUsedWithoutSearch)
 {
     ScopedWorkDir work;
