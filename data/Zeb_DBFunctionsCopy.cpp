@@ -13,7 +13,7 @@ const QString kFieldJoiners = QStringLiteral("|+");
 struct CopyPair {
     DbDataSet *source;
     DbDataSet *target;
-    QString sourceSpec;
+    QString sourceItem;
     bool showMissing;
     bool append;
     bool onlyEmpty;
@@ -28,15 +28,15 @@ void ShowMissingField(DbDataSet *dataSet, const QString &name)
 void ShowCopyError(const CopyPair &pair, const QString &targetField, const QString &message)
 {
     ShowError(2005, QString(message).replace(QLatin1Char(';'), QLatin1Char(',')) + QLatin1Char(';') +
-                        GetTableName(pair.source, 0) + QLatin1Char(';') + pair.sourceSpec + QLatin1Char(';') +
+                        GetTableName(pair.source, 0) + QLatin1Char(';') + pair.sourceItem + QLatin1Char(';') +
                         GetTableName(pair.target, 0) + QLatin1Char(';') + targetField);
 }
 
-// The text of the source spec: one field, or several joined by blanks.
+// The text of the source item: one field, or several joined by blanks.
 QString SourceText(const CopyPair &pair)
 {
     QStringList texts;
-    for (const QString &name : WordList(pair.sourceSpec, kFieldJoiners)) {
+    for (const QString &name : WordList(pair.sourceItem, kFieldJoiners)) {
         DbField *field = pair.source->findField(name.trimmed());
         if (!field && pair.showMissing)
             ShowMissingField(pair.source, name.trimmed());
@@ -57,7 +57,7 @@ bool WriteText(const CopyPair &pair, DbField *target, const QString &text)
 // One target field of a pair.
 void CopyInto(const CopyPair &pair, DbField *target, const QString *literal)
 {
-    if (pair.sourceSpec.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
+    if (pair.sourceItem.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0) {
         if (!target->clear())
             ShowCopyError(pair, target->name(), pair.target->lastError().text());
         return;
@@ -69,16 +69,16 @@ void CopyInto(const CopyPair &pair, DbField *target, const QString *literal)
     if (pair.onlyEmpty && !FieldText(target).isEmpty())
         return;
     const bool severalSources =
-        pair.sourceSpec.contains(QLatin1Char('|')) || pair.sourceSpec.contains(QLatin1Char('+'));
+        pair.sourceItem.contains(QLatin1Char('|')) || pair.sourceItem.contains(QLatin1Char('+'));
     if (severalSources || pair.append) {
         const QString text = SourceText(pair);
         WriteText(pair, target, pair.append ? FieldText(target) + QLatin1Char('\n') + text : text);
         return;
     }
-    DbField *source = pair.source->findField(pair.sourceSpec);
+    DbField *source = pair.source->findField(pair.sourceItem);
     if (!source) {
         if (pair.showMissing)
-            ShowMissingField(pair.source, pair.sourceSpec);
+            ShowMissingField(pair.source, pair.sourceItem);
         return;
     }
     if (source->type() == DbFieldType::Memo && target->type() == DbFieldType::String) {
@@ -102,10 +102,10 @@ bool CopyFields(DbDataSet *source, DbDataSet *target, const QString &sourceField
     for (qsizetype i = 0; i < std::min(sources.size(), targets.size()); ++i) {
         const CopyPair pair{source,      target, ExpandFieldPlaceholders(source, sources[i].trimmed()),
                             showMissing, append, onlyEmpty};
-        const QString targetSpec = ExpandFieldPlaceholders(source, targets[i].trimmed());
-        if (pair.sourceSpec.isEmpty() || targetSpec.isEmpty())
+        const QString targetItem = ExpandFieldPlaceholders(source, targets[i].trimmed());
+        if (pair.sourceItem.isEmpty() || targetItem.isEmpty())
             continue;
-        for (const QString &item : WordList(targetSpec, kFieldJoiners)) {
+        for (const QString &item : WordList(targetItem, kFieldJoiners)) {
             const qsizetype equals = item.indexOf(QLatin1Char('='));
             const QString name = (equals < 0 ? item : item.left(equals)).trimmed();
             const QString literal = equals < 0 ? QString() : item.mid(equals + 1);

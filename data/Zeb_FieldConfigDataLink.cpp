@@ -117,12 +117,12 @@ DataLinkText ExpandDataLinkFilter(const QString &filter, const QString &fieldNam
     return expanded;
 }
 
-bool RunDataLink(DbDataSet *source, DbDataSet *target, const QString &linkSpec, bool post)
+bool RunDataLink(DbDataSet *source, DbDataSet *target, const QString &linkText, bool post)
 {
     if (!source || !target || source->isEmpty())
         return false;
-    const QString link = ExtractWord(1, linkSpec, QStringLiteral(",")).trimmed();
-    const QString fieldName = ExtractWord(2, linkSpec, QStringLiteral(",")).trimmed();
+    const QString link = ExtractWord(1, linkText, QStringLiteral(",")).trimmed();
+    const QString fieldName = ExtractWord(2, linkText, QStringLiteral(",")).trimmed();
     DatasetEdit(target);
     tIniVarFile *settings = GetTableSettings(target);
     if (!target->isEditing() || !target->findField(fieldName) || !settings)

@@ -33,9 +33,9 @@ DataLinkText ExpandDataLinkFilter(const QString &filter, const QString &fieldNam
                                   const QString &suffix = QString());
 
 // Fills fields of the record being edited in `target` from the current record
-// of `source`. `linkSpec` is the link name, ",", and the field of `target` that
+// of `source`. `linkText` is the link name, ",", and the field of `target` that
 // triggers the link; its text (upper-cased) is the value for the placeholders
 // of SRCFields and DSTFields in the link's section of the target's table
 // settings, which CopyFields then copies. With `post` the target is posted.
 // Nothing happens when the source has no records; false when nothing was copied.
-bool RunDataLink(DbDataSet *source, DbDataSet *target, const QString &linkSpec, bool post);
+bool RunDataLink(DbDataSet *source, DbDataSet *target, const QString &linkText, bool post);

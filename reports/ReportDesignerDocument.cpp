@@ -3,6 +3,7 @@
 #include "reports/ReportBarcode.h"
 #include "reports/ReportDesignerCommands.h"
 #include "reports/ReportDesignerSnapping.h"
+#include "reports/ReportFactory.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportPicture.h"
 #include "reports/ReportRectangle.h"
@@ -67,23 +68,6 @@ std::unique_ptr<ReportObject> newObject(ReportObject::Kind kind)
         return std::make_unique<ReportBarcode>();
     }
     return nullptr;
-}
-
-QString namePrefix(ReportObject::Kind kind)
-{
-    switch (kind) {
-    case ReportObject::Kind::Text:
-        return QStringLiteral("Memo");
-    case ReportObject::Kind::Picture:
-        return QStringLiteral("Picture");
-    case ReportObject::Kind::Line:
-        return QStringLiteral("Line");
-    case ReportObject::Kind::Rectangle:
-        return QStringLiteral("Shape");
-    case ReportObject::Kind::Barcode:
-        return QStringLiteral("Barcode");
-    }
-    return QStringLiteral("Object");
 }
 
 // Default size of a new object in millimetres.
@@ -374,7 +358,7 @@ QString ReportDesignerDocument::addObject(ReportObject::Kind kind, const QString
     ReportBand *band = layout.findBand(bandName);
     if (!band)
         return QString();
-    const QString name = layout.uniqueName(namePrefix(kind));
+    const QString name = layout.uniqueName(objectNamePrefix(kind));
     editDesign(tr("Einfügen"), [&](ReportTemplate &design) {
         ReportBand *target = design.findBand(bandName);
         std::unique_ptr<ReportObject> object = newObject(kind);

@@ -25,22 +25,6 @@ QString freeName(const ReportPage *page, const QString &prefix)
     }
 }
 
-QString prefixOf(ReportObject::Kind kind)
-{
-    switch (kind) {
-    case ReportObject::Kind::Text:
-        return QStringLiteral("Memo");
-    case ReportObject::Kind::Picture:
-        return QStringLiteral("Picture");
-    case ReportObject::Kind::Line:
-        return QStringLiteral("Line");
-    case ReportObject::Kind::Rectangle:
-        return QStringLiteral("Shape");
-    case ReportObject::Kind::Barcode:
-        return QStringLiteral("Barcode");
-    }
-    return QStringLiteral("Object");
-}
 } // namespace
 
 ReportBand *createBand(ReportPage *page, ReportBand::Kind kind, double top, double height, bool stretch,
@@ -73,6 +57,23 @@ ReportPicture *createPicture(ReportBand *band, const QRectF &bounds, const QStri
 ReportObject *cloneObject(const ReportObject &sample, ReportBand *band, const QString &name)
 {
     std::unique_ptr<ReportObject> copy = sample.clone();
-    copy->name = name.isEmpty() ? freeName(band->page(), prefixOf(sample.kind())) : name;
+    copy->name = name.isEmpty() ? freeName(band->page(), objectNamePrefix(sample.kind())) : name;
     return band->addObject(std::move(copy));
+}
+
+QString objectNamePrefix(ReportObject::Kind kind)
+{
+    switch (kind) {
+    case ReportObject::Kind::Text:
+        return QStringLiteral("Memo");
+    case ReportObject::Kind::Picture:
+        return QStringLiteral("Picture");
+    case ReportObject::Kind::Line:
+        return QStringLiteral("Line");
+    case ReportObject::Kind::Rectangle:
+        return QStringLiteral("Shape");
+    case ReportObject::Kind::Barcode:
+        return QStringLiteral("Barcode");
+    }
+    return QStringLiteral("Object");
 }

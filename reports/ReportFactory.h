@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reports/ReportBand.h"
+#include "reports/ReportObject.h"
 
 #include <QRectF>
 #include <QString>
@@ -19,3 +20,5 @@ ReportPicture *createPicture(ReportBand *band, const QRectF &bounds, const QStri
 // A copy of `sample` with all its properties on `band` (which may be the
 // sample's own band), under a new name.
 ReportObject *cloneObject(const ReportObject &sample, ReportBand *band, const QString &name = QString());
+// The name prefix of new objects of a kind ("Memo", "Picture", ...).
+QString objectNamePrefix(ReportObject::Kind kind);

@@ -295,7 +295,7 @@ TEST(ModuleServerSearch, TheSearchListsReachableServersAndPicksByPrefix)
         const QString expected = QStringLiteral("PostgreSQL@127.0.0.1:%1").arg(server.serverPort());
         EXPECT_EQ(module.FindServer(module.ServerList, QStringLiteral("postgres"), true), expected);
         EXPECT_EQ(module.ServerList, QStringList{expected});
-        EXPECT_EQ(module.FindServer(module.ServerList, QStringLiteral("Nexus"), true), QString());
+        EXPECT_EQ(module.FindServer(module.ServerList, QStringLiteral("Informix"), true), QString());
     }
     CloseMainConfiguration();
 }

@@ -99,7 +99,7 @@ TEST(DBMSettings, ChooseServerTakesTheFirstCaseInsensitivePrefixMatch)
                               QStringLiteral("POSTGRESQL@10.0.0.3:5432")};
     EXPECT_EQ(ChooseServer(servers, QStringLiteral("PostgreSQL")), QStringLiteral("postgresql@10.0.0.2:5432"));
     EXPECT_EQ(ChooseServer(servers, QStringLiteral("oth")), QStringLiteral("Other@1.2.3.4"));
-    EXPECT_EQ(ChooseServer(servers, QStringLiteral("Nexus")), QString());
+    EXPECT_EQ(ChooseServer(servers, QStringLiteral("Informix")), QString());
     EXPECT_EQ(ChooseServer(servers, QString()), QString());
 }
 
