@@ -691,6 +691,13 @@ DbLockState DbTable::recordLockState()
     return database()->locks().state(tableName_, currentKeyText());
 }
 
+bool DbTable::lockRow(const Row &row, QString *key)
+{
+    *key = keyTextOf(row.values, row.rowId);
+    const EDatabaseError lockError = database()->locks().acquire(tableName_, *key);
+    return lockError ? fail(lockError) : true;
+}
+
 bool DbTable::edit()
 {
     if (!isOpen())
@@ -703,10 +710,9 @@ bool DbTable::edit()
     if (!runBefore(events.beforeEdit, "Edit"))
         return false;
     const Row current = window_[position_];
-    const QString key = keyTextOf(current.values, current.rowId);
-    const EDatabaseError lockError = database()->locks().acquire(tableName_, key);
-    if (lockError)
-        return fail(lockError);
+    QString key;
+    if (!lockRow(current, &key))
+        return false;
     // Another station may have changed the record since it was read.
     const SqlCondition identity = identityCondition(current.values, current.rowId);
     const QString sql =
@@ -900,10 +906,9 @@ bool DbTable::remove()
     if (!runBefore(events.beforeDelete, "Delete"))
         return false;
     const Row current = window_[position_];
-    const QString key = keyTextOf(current.values, current.rowId);
-    const EDatabaseError lockError = database()->locks().acquire(tableName_, key);
-    if (lockError)
-        return fail(lockError);
+    QString key;
+    if (!lockRow(current, &key))
+        return false;
     const SqlCondition identity = identityCondition(current.values, current.rowId);
     const bool ok = database()->execInternal(
         QStringLiteral("DELETE FROM %1 WHERE %2").arg(QuoteSqlIdentifier(tableName_), identity.sql), identity.params);
@@ -916,11 +921,8 @@ bool DbTable::remove()
         return false;
     if (rows->isEmpty())
         last();
-    else {
-        showWindow(*rows, 0);
-        setPositionFlags(false, false, false);
-        notifyScrolled();
-    }
+    else
+        showFetched(*rows, 0, false, false);
     runAfter(events.afterDelete);
     return true;
 }

@@ -118,6 +118,8 @@ private:
     void showFetched(const QList<Row> &rows, int position, bool bof, bool eof);
     // Moves inside the window already read.
     bool stepInWindow(int delta);
+    // Takes the record lock of `row` for this session; `key` gets its key text.
+    bool lockRow(const Row &row, QString *key);
     bool repositionAt(const QVariantList &key);
     SqlCondition identityCondition(const QVariantList &values, const QVariant &rowId) const;
     QString keyTextOf(const QVariantList &values, const QVariant &rowId) const;

@@ -1,14 +1,10 @@
 #include "reports/ReportDesignerDocument.h"
 
-#include "reports/ReportBarcode.h"
 #include "reports/ReportDesignerCommands.h"
 #include "reports/ReportDesignerSnapping.h"
 #include "reports/ReportFactory.h"
-#include "reports/ReportLine.h"
-#include "reports/ReportPicture.h"
 #include "reports/ReportRectangle.h"
 #include "reports/ReportTemplate.h"
-#include "reports/ReportText.h"
 #include "reports/ReportUnits.h"
 
 #include <QUndoStack>
@@ -48,26 +44,6 @@ int kindOrder(ReportBand::Kind kind)
 double defaultBandHeightMm(ReportBand::Kind kind)
 {
     return kind == ReportBand::Kind::ReportTitle || kind == ReportBand::Kind::ReportSummary ? 20.0 : 8.0;
-}
-
-std::unique_ptr<ReportObject> newObject(ReportObject::Kind kind)
-{
-    switch (kind) {
-    case ReportObject::Kind::Text:
-        return std::make_unique<ReportText>();
-    case ReportObject::Kind::Picture:
-        return std::make_unique<ReportPicture>();
-    case ReportObject::Kind::Line:
-        return std::make_unique<ReportLine>();
-    case ReportObject::Kind::Rectangle: {
-        auto rectangle = std::make_unique<ReportRectangle>();
-        rectangle->frame.lines = FrameAll;
-        return rectangle;
-    }
-    case ReportObject::Kind::Barcode:
-        return std::make_unique<ReportBarcode>();
-    }
-    return nullptr;
 }
 
 // Default size of a new object in millimetres.
@@ -361,7 +337,10 @@ QString ReportDesignerDocument::addObject(ReportObject::Kind kind, const QString
     const QString name = layout.uniqueName(objectNamePrefix(kind));
     editDesign(tr("Einfügen"), [&](ReportTemplate &design) {
         ReportBand *target = design.findBand(bandName);
-        std::unique_ptr<ReportObject> object = newObject(kind);
+        std::unique_ptr<ReportObject> object = newReportObject(kind);
+        // A rectangle placed by hand shows its outline.
+        if (kind == ReportObject::Kind::Rectangle)
+            static_cast<ReportRectangle &>(*object).frame.lines = FrameAll;
         object->name = name;
         const QSizeF size = defaultSizeMm(kind);
         const double width = std::min(mmToPx(size.width()), std::max(mmToPx(5), target->page()->printableWidthPx()));

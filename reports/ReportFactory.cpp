@@ -1,7 +1,10 @@
 #include "reports/ReportFactory.h"
 
+#include "reports/ReportBarcode.h"
+#include "reports/ReportLine.h"
 #include "reports/ReportPage.h"
 #include "reports/ReportPicture.h"
+#include "reports/ReportRectangle.h"
 #include "reports/ReportText.h"
 
 namespace {
@@ -76,4 +79,21 @@ QString objectNamePrefix(ReportObject::Kind kind)
         return QStringLiteral("Barcode");
     }
     return QStringLiteral("Object");
+}
+
+std::unique_ptr<ReportObject> newReportObject(ReportObject::Kind kind)
+{
+    switch (kind) {
+    case ReportObject::Kind::Text:
+        return std::make_unique<ReportText>();
+    case ReportObject::Kind::Picture:
+        return std::make_unique<ReportPicture>();
+    case ReportObject::Kind::Line:
+        return std::make_unique<ReportLine>();
+    case ReportObject::Kind::Rectangle:
+        return std::make_unique<ReportRectangle>();
+    case ReportObject::Kind::Barcode:
+        return std::make_unique<ReportBarcode>();
+    }
+    return nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <QRectF>
 #include <QString>
+#include <memory>
 
 class ReportPage;
 class ReportPicture;
@@ -22,3 +23,5 @@ ReportPicture *createPicture(ReportBand *band, const QRectF &bounds, const QStri
 ReportObject *cloneObject(const ReportObject &sample, ReportBand *band, const QString &name = QString());
 // The name prefix of new objects of a kind ("Memo", "Picture", ...).
 QString objectNamePrefix(ReportObject::Kind kind);
+// An object of the kind with its default properties, on no band yet.
+std::unique_ptr<ReportObject> newReportObject(ReportObject::Kind kind);

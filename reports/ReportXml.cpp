@@ -1,6 +1,7 @@
 #include "reports/ReportXml.h"
 
 #include "reports/ReportBarcode.h"
+#include "reports/ReportFactory.h"
 #include "reports/ReportLine.h"
 #include "reports/ReportPicture.h"
 #include "reports/ReportRectangle.h"
@@ -288,16 +289,12 @@ const char *elementName(ReportObject::Kind kind)
 
 std::unique_ptr<ReportObject> objectFor(QStringView element)
 {
-    if (element == QLatin1String("Text"))
-        return std::make_unique<ReportText>();
-    if (element == QLatin1String("Picture"))
-        return std::make_unique<ReportPicture>();
-    if (element == QLatin1String("Line"))
-        return std::make_unique<ReportLine>();
-    if (element == QLatin1String("Rectangle"))
-        return std::make_unique<ReportRectangle>();
-    if (element == QLatin1String("Barcode"))
-        return std::make_unique<ReportBarcode>();
+    for (const ReportObject::Kind kind :
+         {ReportObject::Kind::Text, ReportObject::Kind::Picture, ReportObject::Kind::Line,
+          ReportObject::Kind::Rectangle, ReportObject::Kind::Barcode}) {
+        if (element == QLatin1String(elementName(kind)))
+            return newReportObject(kind);
+    }
     return nullptr;
 }
 
