@@ -163,11 +163,35 @@ std::unique_ptr<DbTable> OpenArticles(DbDatabase *db, int window = 100)
     return table;
 }
 
+// The values as the engine gives them: on SQLite a date is text and money
+// an integer of ten-thousandths.
 void ReadRow(QSqlQuery &query, benchmark::State &)
 {
     for (int c = 0; c < 7; ++c)
         benchmark::DoNotOptimize(query.value(c));
 }
+
+// The values as a program uses them: a date a QDate, money exact, a boolean a
+// bool. The cursor hands out values of this kind.
+void ReadTypedRow(QSqlQuery &query, benchmark::State &)
+{
+    benchmark::DoNotOptimize(query.value(0).toLongLong());
+    benchmark::DoNotOptimize(query.value(1).toString());
+    benchmark::DoNotOptimize(query.value(2).toString());
+    const QVariant money = query.value(3);
+    if (money.typeId() == QMetaType::QString) {
+        benchmark::DoNotOptimize(money.toString()); // exact numeric text from the server
+    } else {
+        benchmark::DoNotOptimize(money.toLongLong());
+    }
+    benchmark::DoNotOptimize(query.value(4).toLongLong());
+    const QVariant date = query.value(5);
+    benchmark::DoNotOptimize(date.typeId() == QMetaType::QDate ? date.toDate()
+                                                               : QDate::fromString(date.toString(), Qt::ISODate));
+    benchmark::DoNotOptimize(query.value(6).toBool());
+}
+
+using RowReader = void (*)(QSqlQuery &, benchmark::State &);
 
 // --- open and read the first 100 rows ---
 void CursorOpenFirst100(benchmark::State &state, DbEngine engine)
@@ -175,15 +199,18 @@ void CursorOpenFirst100(benchmark::State &state, DbEngine engine)
     DbDatabase *db = FixtureOf(engine).db.get();
     for (auto _ : state) {
         auto table = OpenArticles(db);
+        // 100 rows are 99 moves: a move past the 100th row would read the
+        // next window, a row the plain query never reads.
         for (int i = 0; i < 100; ++i) {
+            if (i > 0)
+                table->next();
             for (int c = 0; c < 7; ++c)
                 benchmark::DoNotOptimize(table->field(c)->value());
-            table->next();
         }
     }
 }
 
-void PlainOpenFirst100(benchmark::State &state, DbEngine engine)
+template <RowReader Read> void PlainOpenFirst100(benchmark::State &state, DbEngine engine)
 {
     DbDatabase *db = FixtureOf(engine).db.get();
     for (auto _ : state) {
@@ -193,7 +220,7 @@ void PlainOpenFirst100(benchmark::State &state, DbEngine engine)
         query.bindValue(0, 100);
         query.exec();
         while (query.next())
-            ReadRow(query, state);
+            Read(query, state);
     }
 }
 
@@ -236,7 +263,7 @@ void CursorLast(benchmark::State &state, DbEngine engine)
     }
 }
 
-void PlainLast(benchmark::State &state, DbEngine engine)
+template <RowReader Read> void PlainLast(benchmark::State &state, DbEngine engine)
 {
     QSqlQuery first(FixtureOf(engine).db->connection());
     QSqlQuery last(FixtureOf(engine).db->connection());
@@ -248,7 +275,7 @@ void PlainLast(benchmark::State &state, DbEngine engine)
         for (QSqlQuery *query : {&first, &last}) {
             query->exec();
             while (query->next())
-                ReadRow(*query, state);
+                Read(*query, state);
         }
     }
 }
@@ -267,7 +294,59 @@ void CursorEditPost(benchmark::State &state, DbEngine engine)
     }
 }
 
+// The same work in plain statements: the record lock other sessions see,
+// the re-read of the locked row, the update, the release.
 void PlainEditPost(benchmark::State &state, DbEngine engine)
+{
+    const bool lite = engine == DbEngine::Sqlite;
+    QSqlDatabase connection = FixtureOf(engine).db->connection();
+    QSqlQuery lock(connection), reread(connection), update(connection), unlock(connection);
+    for (QSqlQuery *query : {&lock, &reread, &update, &unlock})
+        query->setForwardOnly(true);
+    if (lite) {
+        lock.prepare(QStringLiteral("INSERT INTO kalvo_locks (table_name, row_key, session, host, pid, started, "
+                                    "station, since) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+                                    "ON CONFLICT (table_name, row_key) DO NOTHING"));
+        const QVariantList values{QStringLiteral("artikel"),
+                                  QStringLiteral("4712"),
+                                  QStringLiteral("plain"),
+                                  QStringLiteral("host"),
+                                  1,
+                                  0,
+                                  1,
+                                  QStringLiteral("2026-01-01T00:00:00")};
+        for (int i = 0; i < values.size(); ++i)
+            lock.bindValue(i, values[i]);
+        unlock.prepare(QStringLiteral("DELETE FROM kalvo_locks WHERE table_name = ? AND row_key = ? AND session = ?"));
+        unlock.bindValue(0, values[0]);
+        unlock.bindValue(1, values[1]);
+        unlock.bindValue(2, values[2]);
+    } else {
+        lock.prepare(QStringLiteral("SELECT pg_try_advisory_lock(?)"));
+        unlock.prepare(QStringLiteral("SELECT pg_advisory_unlock(?)"));
+        lock.bindValue(0, 4712);
+        unlock.bindValue(0, 4712);
+    }
+    reread.prepare(QStringLiteral("SELECT %1 FROM artikel WHERE datasetid = ?").arg(SelectColumns()));
+    reread.bindValue(0, 4712);
+    update.prepare(QStringLiteral("UPDATE artikel SET bestand = ? WHERE datasetid = ?"));
+    update.bindValue(1, 4712);
+    int value = 0;
+    for (auto _ : state) {
+        update.bindValue(0, ++value);
+        if (!lock.exec() || !reread.exec() || !reread.next())
+            state.SkipWithError("lock or re-read failed");
+        ReadRow(reread, state);
+        reread.finish();
+        lock.finish();
+        if (!update.exec() || !unlock.exec())
+            state.SkipWithError("update failed");
+        unlock.finish();
+    }
+}
+
+// The bare statement, for scale: no lock, no re-read.
+void PlainUpdateOnly(benchmark::State &state, DbEngine engine)
 {
     QSqlQuery update(FixtureOf(engine).db->connection());
     update.prepare(QStringLiteral("UPDATE artikel SET bestand = ? WHERE datasetid = ?"));
@@ -298,7 +377,7 @@ void CursorFullScan(benchmark::State &state, DbEngine engine)
     state.counters["rss_growth_kb"] = double(MaxRssKb() - rssBefore);
 }
 
-void PlainFullScan(benchmark::State &state, DbEngine engine)
+template <RowReader Read> void PlainFullScan(benchmark::State &state, DbEngine engine)
 {
     const long rssBefore = MaxRssKb();
     for (auto _ : state) {
@@ -307,7 +386,7 @@ void PlainFullScan(benchmark::State &state, DbEngine engine)
         query.exec(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer").arg(SelectColumns()));
         qint64 rows = 0;
         while (query.next()) {
-            ReadRow(query, state);
+            Read(query, state);
             ++rows;
         }
         if (rows != kRows)
@@ -322,13 +401,16 @@ void Register(DbEngine engine)
     using Fn = void (*)(benchmark::State &, DbEngine);
     const std::pair<const char *, Fn> quick[] = {
         {"OpenFirst100/Cursor", CursorOpenFirst100},
-        {"OpenFirst100/Plain", PlainOpenFirst100},
+        {"OpenFirst100/Plain", PlainOpenFirst100<ReadRow>},
+        {"OpenFirst100/PlainTyped", PlainOpenFirst100<ReadTypedRow>},
         {"KeySearch/Cursor", CursorKeySearch},
         {"KeySearch/Plain", PlainKeySearch},
         {"MoveLast/Cursor", CursorLast},
-        {"MoveLast/Plain", PlainLast},
+        {"MoveLast/Plain", PlainLast<ReadRow>},
+        {"MoveLast/PlainTyped", PlainLast<ReadTypedRow>},
         {"EditPost/Cursor", CursorEditPost},
         {"EditPost/Plain", PlainEditPost},
+        {"EditPost/PlainUpdateOnly", PlainUpdateOnly},
     };
     for (const auto &[name, fn] : quick)
         benchmark::RegisterBenchmark((e + "/" + name).c_str(), fn, engine)->Unit(benchmark::kMicrosecond);
@@ -337,9 +419,11 @@ void Register(DbEngine engine)
         ->Arg(1000)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((e + "/FullScan/Plain").c_str(), PlainFullScan, engine)
-        ->Iterations(1)
-        ->Unit(benchmark::kMillisecond);
+    for (const auto &[name, fn] : {std::pair<const char *, Fn>{"FullScan/Plain", PlainFullScan<ReadRow>},
+                                   std::pair<const char *, Fn>{"FullScan/PlainTyped", PlainFullScan<ReadTypedRow>}})
+        benchmark::RegisterBenchmark((e + "/" + name).c_str(), fn, engine)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
 }
 
 } // namespace

@@ -410,8 +410,8 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
             return std::nullopt;
         schemaVersion = version->value(0).value(0).toLongLong();
         const auto cached = definitions_.constFind(folded);
-        if (cached != definitions_.constEnd() && cached->first == schemaVersion)
-            return cached->second;
+        if (cached != definitions_.constEnd() && cached->schemaVersion == schemaVersion)
+            return cached->def;
     }
     // Columns and the stored definition in one round trip.
     const QString definition = QStringLiteral("(SELECT definition FROM kalvo_dictionary WHERE table_name = ?)");
@@ -430,6 +430,11 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
     if (columns->isEmpty()) {
         fail(DBERR_TABLE_NOT_FOUND, QStringLiteral("Table %1 not found").arg(name));
         return std::nullopt;
+    }
+    if (!lite) {
+        const auto cached = definitions_.constFind(folded);
+        if (cached != definitions_.constEnd() && cached->catalogue == *columns)
+            return cached->def;
     }
     const QVariant storedText = columns->first().value(4);
     const std::optional<DbTableDef> stored =
@@ -460,8 +465,7 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
     } else if (!primaryFields.isEmpty()) {
         def.setPrimaryKey(primaryFields.values());
     }
-    if (lite)
-        definitions_.insert(folded, {schemaVersion, def});
+    definitions_.insert(folded, {schemaVersion, lite ? QList<DbRow>() : *columns, def});
     return def;
 }
 

@@ -119,9 +119,17 @@ private:
     EDatabaseError lastError_;
     int transactionDepth_ = 0;
     QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
-    // SQLite: definitions read at a schema version (PRAGMA schema_version
-    // changes with every change of any table, also by other processes).
-    QHash<QString, QPair<qint64, DbTableDef>> definitions_;
+    // Table definitions as last read. SQLite: valid while the schema version
+    // is unchanged (PRAGMA schema_version changes with every change of any
+    // table, also by other processes). PostgreSQL: valid while the catalogue rows read
+    // for the table are unchanged (they are read on every lookup, but not
+    // turned into a definition again).
+    struct CachedDef {
+        qint64 schemaVersion = -1;
+        QList<DbRow> catalogue;
+        DbTableDef def;
+    };
+    QHash<QString, CachedDef> definitions_;
     std::unique_ptr<DbRecordLocks> locks_;
     QList<QPointer<DbDataSet>> dataSets_;
 };

@@ -36,7 +36,9 @@ qint64 ProcessStartTicks(qint64 pid)
     return fields.size() > 19 ? fields[19].toLongLong() : 0;
 }
 
-DbRecordLocks::DbRecordLocks(DbDatabase &database) : database_(database)
+DbRecordLocks::DbRecordLocks(DbDatabase &database)
+    : database_(database), hostName_(QSysInfo::machineHostName()), pid_(QCoreApplication::applicationPid()),
+      startTicks_(ProcessStartTicks(pid_))
 {
 }
 
@@ -72,15 +74,9 @@ EDatabaseError DbRecordLocks::acquireSqlite(const QString &table, const QString 
     const QString insert =
         QStringLiteral("INSERT INTO kalvo_locks (table_name, row_key, session, host, pid, started, station, since) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (table_name, row_key) DO NOTHING");
-    const qint64 pid = QCoreApplication::applicationPid();
-    const QVariantList values{folded,
-                              key,
-                              database_.sessionId(),
-                              QSysInfo::machineHostName(),
-                              pid,
-                              ProcessStartTicks(pid),
-                              database_.session().station(),
-                              QDateTime::currentDateTime().toString(Qt::ISODate)};
+    const QVariantList values{
+        folded, key,         database_.sessionId(),         hostName_,
+        pid_,   startTicks_, database_.session().station(), QDateTime::currentDateTime().toString(Qt::ISODate)};
     // Two rounds: the second one after a stale lock of a dead process was removed.
     for (int round = 0; round < 2; ++round) {
         int inserted = 0;
@@ -115,7 +111,7 @@ EDatabaseError DbRecordLocks::acquireSqlite(const QString &table, const QString 
 
 bool DbRecordLocks::sqliteOwnerIsStale(const QString &host, qint64 pid, qint64 started) const
 {
-    if (host != QSysInfo::machineHostName())
+    if (host != hostName_)
         return false;
     if (!ProcessRuns(pid))
         return true;

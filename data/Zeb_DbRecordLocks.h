@@ -47,6 +47,11 @@ private:
     void releaseOne(const QString &table, const QString &key);
 
     DbDatabase &database_;
+    // Who this process is, as written into the lock rows (read once: the
+    // lock is taken on every edit).
+    QString hostName_;
+    qint64 pid_ = 0;
+    qint64 startTicks_ = 0;
     QHash<QPair<QString, QString>, int> held_; // (folded table, key) -> nesting count
 };
 

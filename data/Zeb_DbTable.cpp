@@ -192,6 +192,7 @@ bool DbTable::resolveOrder()
         for (const QString &name : primary->fields)
             identityFields_ << def_.fieldIndex(name);
     }
+    buildStatementParts();
     return true;
 }
 
@@ -263,23 +264,37 @@ bool DbTable::rebuildBase()
     return true;
 }
 
-QString DbTable::selectList() const
+void DbTable::buildStatementParts()
 {
     QStringList columns;
     for (const DbFieldDef &field : def_.fields())
         columns << QuoteSqlIdentifier(field.name);
     if (useRowId_)
         columns << RowIdColumn(database()->engine());
-    return columns.join(QStringLiteral(", "));
+    selectList_ = columns.join(QStringLiteral(", "));
+    selectFrom_ = QStringLiteral("SELECT %1 FROM %2").arg(selectList_, QuoteSqlIdentifier(tableName_));
+    QList<KeyColumn> keys;
+    for (const OrderColumn &column : order_)
+        keys << column.column;
+    const bool postgres = database()->engine() == DbEngine::Postgres;
+    for (const bool descending : {false, true})
+        orderBy_[descending] =
+            keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + KeyOrderBy(keys, descending, postgres);
 }
 
-std::optional<DbTable::Row> DbTable::readRow(const QSqlQuery &query) const
+DbTable::Row DbTable::readRow(const QSqlQuery &query) const
 {
-    QVariantList values;
-    values.reserve(def_.fields().size());
-    for (int i = 0; i < def_.fields().size(); ++i)
-        values << FromStorageValue(database()->engine(), def_.fields()[i].type, query.value(i));
-    return rowFromValues(values, useRowId_ ? query.value(int(def_.fields().size())) : QVariant());
+    const DbEngine engine = database()->engine();
+    const qsizetype count = def_.fields().size();
+    Row row;
+    row.values.resize(count);
+    QVariant *values = row.values.data();
+    const DbFieldDef *fields = def_.fields().constData();
+    for (qsizetype i = 0; i < count; ++i)
+        values[i] = FromStorageValue(engine, fields[i].type, query.value(int(i)));
+    if (useRowId_)
+        row.rowId = query.value(int(count));
+    return row;
 }
 
 DbTable::Row DbTable::rowFromValues(const QVariantList &values, const QVariant &rowId) const
@@ -303,16 +318,10 @@ std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool
 {
     SqlCondition where = base_;
     where.andWith(seek);
-    QList<KeyColumn> columns;
-    for (const OrderColumn &column : order_)
-        columns << column.column;
-    QString sql = QStringLiteral("SELECT %1 FROM %2").arg(selectList(), QuoteSqlIdentifier(tableName_));
+    QString sql = selectFrom_;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.sql;
-    if (!columns.isEmpty())
-        sql +=
-            QStringLiteral(" ORDER BY ") + KeyOrderBy(columns, descending, database()->engine() == DbEngine::Postgres);
-    sql += QStringLiteral(" LIMIT ?");
+    sql += orderBy_[descending] + QStringLiteral(" LIMIT ?");
     const std::shared_ptr<QSqlQuery> query = database()->preparedQuery(sql);
     if (!query) {
         failFromDatabase();
@@ -329,8 +338,9 @@ std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool
         return std::nullopt;
     }
     QList<Row> rows;
+    rows.reserve(limit);
     while (query->next())
-        rows << *readRow(*query);
+        rows.append(readRow(*query));
     const QSqlError error = query->lastError();
     query->finish();
     if (error.isValid() && error.type() != QSqlError::NoError) {
@@ -715,8 +725,7 @@ bool DbTable::edit()
         return false;
     // Another station may have changed the record since it was read.
     const SqlCondition identity = identityCondition(current.values, current.rowId);
-    const QString sql =
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(selectList(), QuoteSqlIdentifier(tableName_), identity.sql);
+    const QString sql = selectFrom_ + QStringLiteral(" WHERE ") + identity.sql;
     const auto rows = database()->selectInternal(sql, identity.params);
     if (!rows || rows->isEmpty()) {
         database()->locks().release(tableName_, key);
@@ -795,10 +804,10 @@ bool DbTable::postInsert()
         params << storageValue(i, value);
     }
     const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2")
-                                                .arg(QuoteSqlIdentifier(tableName_), selectList())
+                                                .arg(QuoteSqlIdentifier(tableName_), selectList_)
                                           : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
                                                 .arg(QuoteSqlIdentifier(tableName_), columns.join(QStringLiteral(", ")),
-                                                     marks.join(QStringLiteral(", ")), selectList());
+                                                     marks.join(QStringLiteral(", ")), selectList_);
     const auto rows = database()->selectInternal(sql, params);
     if (!rows || rows->isEmpty() || (drawNumber && !database()->commit())) {
         const EDatabaseError keep = database()->lastError();
@@ -836,9 +845,9 @@ bool DbTable::postUpdate()
     if (!assignments.isEmpty()) {
         const SqlCondition identity = identityCondition(oldBuffer_, current.rowId);
         params += identity.params;
-        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
-                                .arg(QuoteSqlIdentifier(tableName_), assignments.join(QStringLiteral(", ")),
-                                     identity.sql, selectList());
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3 RETURNING %4")
+                .arg(QuoteSqlIdentifier(tableName_), assignments.join(QStringLiteral(", ")), identity.sql, selectList_);
         const auto rows = database()->selectInternal(sql, params);
         if (!rows)
             return failFromDatabase();

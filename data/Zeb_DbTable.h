@@ -109,7 +109,7 @@ private:
     Row rowFromValues(const QVariantList &values, const QVariant &rowId) const;
     // Storage values of the order columns: where the row stands in the order.
     QVariantList keyOf(const Row &row) const;
-    std::optional<Row> readRow(const QSqlQuery &query) const;
+    Row readRow(const QSqlQuery &query) const;
     bool showWindow(const QList<Row> &rows, int position);
     // Open check, pending edit posted, error cleared: how every move, search
     // and insert starts.
@@ -128,7 +128,9 @@ private:
     bool postUpdate();
     bool failFromDatabase();
     void onMasterScrolled();
-    QString selectList() const;
+    // The select list, "SELECT ... FROM table" and both ORDER BY clauses of
+    // the current order, built once per order instead of once per fetch.
+    void buildStatementParts();
 
     QString tableName_;
     QString indexName_;
@@ -154,4 +156,6 @@ private:
     qint64 countCache_ = -1;
     QString lockedKey_;
     QMetaObject::Connection masterConnection_;
+    QString selectList_, selectFrom_;
+    QString orderBy_[2]; // ascending, descending
 };

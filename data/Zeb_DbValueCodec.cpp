@@ -267,30 +267,30 @@ QVariant ToStorageValue(DbEngine engine, DbFieldType type, const QVariant &value
     }
 }
 
-QVariant FromStorageValue(DbEngine engine, DbFieldType type, const QVariant &stored)
+QVariant FromStorageValue(DbEngine engine, DbFieldType type, QVariant stored)
 {
     if (IsNull(stored))
         return QVariant();
-    // Values that already have their canonical type pass unchanged; a table
-    // scan reads millions of them.
+    // Values that already have their canonical type pass unchanged (moved,
+    // not copied); a table scan reads millions of them.
     switch (type) {
     case DbFieldType::String:
     case DbFieldType::Memo:
-        return stored.typeId() == QMetaType::QString ? stored : QVariant(stored.toString());
+        return stored.typeId() == QMetaType::QString ? std::move(stored) : QVariant(stored.toString());
     case DbFieldType::SmallInt:
     case DbFieldType::Integer:
     case DbFieldType::LargeInt:
     case DbFieldType::AutoInc:
-        return stored.typeId() == QMetaType::LongLong ? stored : QVariant(stored.toLongLong());
+        return stored.typeId() == QMetaType::LongLong ? std::move(stored) : QVariant(stored.toLongLong());
     case DbFieldType::Boolean:
         return stored.typeId() == QMetaType::QString ? QVariant(ToBool(stored).value_or(false))
                                                      : QVariant(stored.toBool());
     case DbFieldType::Date:
-        return stored.typeId() == QMetaType::QDate       ? stored
+        return stored.typeId() == QMetaType::QDate       ? std::move(stored)
                : stored.typeId() == QMetaType::QDateTime ? QVariant(stored.toDateTime().date())
                                                          : QVariant(ParseDate(stored.toString()));
     case DbFieldType::Time:
-        return stored.typeId() == QMetaType::QTime ? stored : QVariant(ParseTime(stored.toString()));
+        return stored.typeId() == QMetaType::QTime ? std::move(stored) : QVariant(ParseTime(stored.toString()));
     case DbFieldType::DateTime:
         if (stored.typeId() == QMetaType::QDateTime)
             return QDateTime(stored.toDateTime().date(), stored.toDateTime().time());
@@ -300,9 +300,9 @@ QVariant FromStorageValue(DbEngine engine, DbFieldType type, const QVariant &sto
             return QVariant::fromValue(Money::fromUnits(stored.toLongLong()));
         return QVariant::fromValue(Money::fromString(stored.toString()).value_or(Money()));
     case DbFieldType::Float:
-        return stored.typeId() == QMetaType::Double ? stored : QVariant(stored.toDouble());
+        return stored.typeId() == QMetaType::Double ? std::move(stored) : QVariant(stored.toDouble());
     case DbFieldType::Blob:
-        return stored.typeId() == QMetaType::QByteArray ? stored : QVariant(stored.toByteArray());
+        return stored.typeId() == QMetaType::QByteArray ? std::move(stored) : QVariant(stored.toByteArray());
     }
     return stored;
 }

@@ -29,7 +29,7 @@ QVariant NormalizeFieldValue(const DbFieldDef &field, const QVariant &value, EDa
 QVariant ToStorageValue(DbEngine engine, DbFieldType type, const QVariant &value);
 
 // Value read from the engine -> canonical value.
-QVariant FromStorageValue(DbEngine engine, DbFieldType type, const QVariant &stored);
+QVariant FromStorageValue(DbEngine engine, DbFieldType type, QVariant stored);
 
 // The canonical value as text: dates ISO, money with four places, booleans
 // "TRUE"/"FALSE"; empty for null.

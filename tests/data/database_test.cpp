@@ -75,6 +75,22 @@ TEST_P(DatabaseTest, AColumnAddedByAStatementShowsInTheDefinition)
     EXPECT_EQ(def->field(QStringLiteral("Rabatt"))->type, DbFieldType::Money);
 }
 
+TEST_P(DatabaseTest, ADefinitionReadBeforeAnotherConnectionChangedTheTableIsNotReused)
+{
+    ASSERT_TRUE(db->createTable(AddressTableDef()));
+    ASSERT_TRUE(db->tableDef(QStringLiteral("Adressen"))->field(QStringLiteral("Rabatt")));
+    const std::unique_ptr<DbDatabase> other = handle->openDatabase();
+    ASSERT_TRUE(other->execSql(QStringLiteral("ALTER TABLE \"Adressen\" DROP COLUMN \"Rabatt\"")))
+        << other->lastError().text().toStdString();
+    const std::optional<DbTableDef> def = db->tableDef(QStringLiteral("Adressen"));
+    ASSERT_TRUE(def);
+    EXPECT_FALSE(def->field(QStringLiteral("Rabatt")));
+    EXPECT_EQ(def->fields().size(), AddressTableDef().fields().size() - 1);
+    DbTable table(db.get());
+    table.setTableName(QStringLiteral("Adressen"));
+    EXPECT_TRUE(table.open()) << table.lastError().text().toStdString();
+}
+
 TEST_P(DatabaseTest, RefusesInvalidDefinitions)
 {
     DbTableDef noSize(QStringLiteral("T1"));
