@@ -6,6 +6,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_ProcessIdentity.h"
+#include "data/Zeb_DB_DataModulVars.h"
 #include "data/Zeb_DbTable.h"
 #include "data/Zeb_TableSettings.h"
 
@@ -65,6 +66,7 @@ TDBM *DBM()
 void InitDataModulUnit()
 {
     Log(0, QStringLiteral("--> init Zeb_DB_DataModul()"), LOG_CREATE);
+    CreateDBMIniVars();
     QDir().mkpath(QStringLiteral("SQLRestruct"));
     Log(0, QStringLiteral("<-- Zeb_DB_DataModul()"), LOG_CREATE);
 }
@@ -123,6 +125,11 @@ bool TDBM::StartUp()
     return true;
 }
 
+int TDBM::SessionTimeout() const
+{
+    return DBMVars().SessionTimeout->Value();
+}
+
 void TDBM::SetTimeouts(int seconds)
 {
     for (DbDatabase *database : {DataBase.get(), DatabaseBK.get(), CachedDatabase.get()})
@@ -136,7 +143,7 @@ bool TDBM::Connect()
         CachedDatabase->session() = DbSession(DbEngine::Sqlite);
         CachedDatabase->session().setStation(Identity().stationNumber);
         CachedDatabase->setPath(TempPath);
-        SetTimeouts(settings_.SessionTimeout);
+        SetTimeouts(SessionTimeout());
         if (!CachedDatabase->open())
             Log(0, QStringLiteral("TDBM::Connect(): scratch database: ") + CachedDatabase->lastError().text(),
                 LOG_WARNING);
@@ -169,7 +176,7 @@ QString TDBM::FindServer(QStringList &list, const QString &name, bool search)
         return QString();
     postStatus(QStringLiteral("Search for PostgreSQL Server..."));
     list = SearchServers(settings_.ServerHosts.split(QLatin1Char(','), Qt::SkipEmptyParts), Port,
-                         settings_.ServerSeekTimeout);
+                         DBMVars().ServerSeekTimeout->Value());
     return ChooseServer(list, name);
 }
 
@@ -188,7 +195,10 @@ bool TDBM::ConnectRemote()
     session.setUserName(ReadSecret(kEngineSection, QStringLiteral("SessionUser")));
     session.setPassword(ReadSecret(kEngineSection, QStringLiteral("SessionPassword")));
     session.setSslMode(settings_.SslMode);
-    session.setTimeoutMs(settings_.SessionTimeout * 1000);
+    // Development runs (COMPILER=ON) go without the connection's heartbeat,
+    // its TCP keepalives.
+    session.setKeepAlives(!Identity().developerMode);
+    session.setTimeoutMs(SessionTimeout() * 1000);
     session.setStation(Identity().stationNumber);
     session.addAlias(AliasName, AliasName);
     if (!AliasBackupName.isEmpty())
@@ -202,6 +212,7 @@ bool TDBM::ConnectRemote()
     DatabaseBK->session() = session;
     DatabaseBK->setPath(QString());
     DatabaseBK->setAliasName(AliasBackupName);
+    DatabaseBKEnabled = !AliasBackupName.isEmpty();
     if (DataBase->open())
         return true;
     ShowError(2007, DataBase->lastError().text() + QStringLiteral(";Servername:") + ServerName);
@@ -214,7 +225,7 @@ bool TDBM::OpenLocal()
     const QString dataPath = QDir(DataPath).absolutePath();
     const QString backupPath = BackupPath.isEmpty() ? QString() : QDir(BackupPath).absolutePath();
     DbSession session(DbEngine::Sqlite);
-    session.setTimeoutMs(settings_.SessionTimeout * 1000);
+    session.setTimeoutMs(SessionTimeout() * 1000);
     session.setStation(Identity().stationNumber);
     session.deleteAlias(AliasName);
     session.addAlias(AliasName, dataPath);
@@ -230,7 +241,10 @@ bool TDBM::OpenLocal()
     DataBase->setPath(dataPath);
     DatabaseBK->close();
     DatabaseBK->session() = session;
-    DatabaseBK->setAliasName(AliasBackupName);
+    // Without a backup folder the backup database has neither alias nor path,
+    // so it cannot open: the alias name alone would be taken as a folder.
+    DatabaseBKEnabled = !backupPath.isEmpty();
+    DatabaseBK->setAliasName(DatabaseBKEnabled ? AliasBackupName : QString());
     DatabaseBK->setPath(backupPath);
     LocalMode = true;
     if (DataBase->open())

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRecursiveMutex>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class DbDataSet;
@@ -88,6 +89,16 @@ public:
     void SetBackupPath(const QString &value);
     void SetServerName(const QString &value);
 
+    // Hooks of the application. The open hook runs in OpenAllTables once
+    // DataBase is active, before the table password is set and any table
+    // opens; it gets the deciphered table password (never log it). The
+    // restructure hook decides for an open table that the restructuring file
+    // finds up to date.
+    using OpenHook = std::function<void(DbDatabase &database, const QString &tablePassword)>;
+    using RestructureHook = std::function<bool(DbTable &table)>;
+    void SetOpenHook(OpenHook hook);
+    void SetRestructureHook(RestructureHook hook);
+
     // Server search: the chosen server name, or empty. With `search` the
     // reachable servers are listed into `list` first.
     QString FindServer(QStringList &list, const QString &name, bool search);
@@ -118,7 +129,11 @@ public:
 
     // Components. Session settings live in DataBase->session().
     std::unique_ptr<DbDatabase> DataBase;
+    // The backup database: alias AliasBackupName on the server, the folder
+    // BackupPath locally; opened on demand by the backup. Enabled only when
+    // that alias (remote) or folder (local) is not empty.
     std::unique_ptr<DbDatabase> DatabaseBK;
+    bool DatabaseBKEnabled = false;
     std::unique_ptr<DbDatabase> CachedDatabase;
     const TDBMSettings &SettingsRead() const { return settings_; }
 
@@ -127,6 +142,8 @@ protected:
     bool ConnectRemote();
     bool OpenLocal();
     void SetTimeouts(int seconds);
+    // [DATABASEENGINE] SessionTimeout, in seconds.
+    int SessionTimeout() const;
     // BeforeDelete / AfterDelete handlers given to tables by OpenTable.
     bool CleanupBeforeDelete(DbDataSet &table);
     void AfterDeleteHandler(DbDataSet &table);
@@ -138,6 +155,8 @@ private:
     QList<DbTable *> tableComponents() const;
 
     TDBMSettings settings_;
+    OpenHook openHook_;
+    RestructureHook restructureHook_;
     int cloneCounter_ = 0;
     int cloneDataSourceCounter_ = 0;
 };

@@ -37,10 +37,6 @@ TDBMSettings ReadDBMSettings(tZeb_IniFile *ini)
     s.TempFolder = ini->ReadString(kEngine, QStringLiteral("TEMPFOLDER"), s.TempFolder);
     s.Port = ini->ReadInteger(kEngine, QStringLiteral("Port"), s.Port);
     s.TempSize = ini->ReadInteger(kEngine, QStringLiteral("TEMPSIZE"), s.TempSize);
-    s.SessionTimeout = ini->ReadInteger(kEngine, QStringLiteral("SessionTimeout"), s.SessionTimeout);
-    if (s.SessionTimeout == 10)
-        s.SessionTimeout = 30;
-    s.ServerSeekTimeout = ini->ReadInteger(kEngine, QStringLiteral("ServerSeekTimeout"), s.ServerSeekTimeout);
     s.ServerHosts = ini->ReadString(kEngine, QStringLiteral("ServerHosts"), s.ServerHosts);
     s.SslMode = ini->ReadString(kEngine, QStringLiteral("SslMode"), s.SslMode).trimmed();
     s.EMailHistoryFile =

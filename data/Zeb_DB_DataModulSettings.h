@@ -20,8 +20,6 @@ struct TDBMSettings {
     QString TempFolder = QStringLiteral("<LocalTemp>");
     int Port = 5432;
     int TempSize = -1;
-    int SessionTimeout = 30;      // seconds
-    int ServerSeekTimeout = 1000; // ms, the whole search
     // Hosts the server search probes, comma-separated.
     QString ServerHosts = QStringLiteral("127.0.0.1");
     // libpq sslmode of the server connection; empty: libpq's default.
@@ -30,8 +28,8 @@ struct TDBMSettings {
 };
 
 // Reads the settings ([DATABASE], [DATABASEENGINE], [EMailSettings]); a
-// missing file gives the defaults. A SessionTimeout of 10 (an old default
-// too short for big tables) is read as 30.
+// missing file gives the defaults. The time-outs are ini variables
+// (Zeb_DB_DataModulVars.h).
 TDBMSettings ReadDBMSettings(tZeb_IniFile *ini);
 
 // Section [DATABASEBACKUP]: AutoBackupExit and BackupExclude taken over from

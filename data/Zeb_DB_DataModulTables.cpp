@@ -158,6 +158,8 @@ bool TDBM::OpenAllTables(bool)
     if (!DataBase->isOpen() && !DataBase->open())
         return false;
     const QString password = ReadSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("TablePassword"));
+    if (openHook_)
+        openHook_(*DataBase, password);
     if (const std::optional<QString> quoted = QuoteSqlString(password); quoted && !password.isEmpty()) {
         DbQuery passwords(DataBase.get());
         passwords.setSql(QStringLiteral("SET PASSWORDS ") + *quoted + QLatin1Char(';'));
@@ -184,7 +186,17 @@ bool TDBM::NeedsRestructure(DbTable *table)
     for (const QString &name : restructNames(RestructIni.get(), section, QStringLiteral("DeleteFields")))
         if (table->findField(name))
             return true;
-    return false;
+    return restructureHook_ && restructureHook_(*table);
+}
+
+void TDBM::SetOpenHook(OpenHook hook)
+{
+    openHook_ = std::move(hook);
+}
+
+void TDBM::SetRestructureHook(RestructureHook hook)
+{
+    restructureHook_ = std::move(hook);
 }
 
 bool TDBM::RestructureTable(DbTable *table)
@@ -203,12 +215,12 @@ bool TDBM::RestructureTable(DbTable *table)
     Log(0, QStringLiteral("Restruct Datatable: ") + tableName, LOG_START);
     QThread::msleep(1000);
     table->close();
-    SetTimeouts(std::max(SettingsRead().SessionTimeout, 300));
+    SetTimeouts(std::max(SessionTimeout(), 300));
     DbQuery query(table->database());
     // A failing script is shown and left in the failure file by RunQuery.
     if (RunQuery(&query, QString(), script, QString(), true, QStringLiteral("Restruct_") + tableName) < 0)
         result = false;
-    SetTimeouts(SettingsRead().SessionTimeout);
+    SetTimeouts(SessionTimeout());
     table->open();
     return result;
 }

@@ -79,6 +79,8 @@ EDatabaseError OpenConnection(const DbSession &session, const QString &target, c
         QString options = QStringLiteral("connect_timeout=%1").arg(timeoutSeconds);
         if (!session.sslMode().isEmpty())
             options += QStringLiteral(";sslmode=") + session.sslMode();
+        if (!session.keepAlives())
+            options += QStringLiteral(";keepalives=0");
         database->setConnectOptions(options);
     }
     if (!database->open()) {

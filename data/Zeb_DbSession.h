@@ -34,6 +34,9 @@ public:
     // empty leaves libpq's default.
     void setSslMode(const QString &mode) { sslMode_ = mode; }
     const QString &sslMode() const { return sslMode_; }
+    // TCP keepalives of the server connection (libpq's default: on).
+    void setKeepAlives(bool on) { keepAlives_ = on; }
+    bool keepAlives() const { return keepAlives_; }
 
     // Waiting time for connecting, for a busy SQLite file and for record
     // locks taken by atomic updates.
@@ -72,6 +75,7 @@ private:
     QString user_;
     QString password_;
     QString sslMode_;
+    bool keepAlives_ = true;
     int timeoutMs_ = 30000;
     QString sqliteFileName_ = QStringLiteral("Database.sqlite");
     int station_ = 0;

@@ -1,93 +1,12 @@
 #include "core/BusTestSupport.h"
-#include "core/Zeb_Config.h"
-#include "core/Zeb_IniFiles.h"
-#include "core/Zeb_Log.h"
-#include "data/Zeb_DB_DataModul.h"
-#include "data/Zeb_DataSource.h"
 #include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "data/Zeb_TableSettings.h"
-#include "support/DbTestEnv.h"
-#include "support/TestSupport.h"
+#include "support/DbmModuleFixture.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTcpServer>
 
 namespace {
-
-// Counts the calls of CreateTable and keeps the base behaviour.
-class CountingModule : public TDBM {
-public:
-    bool CreateTable(DbTable *table) override
-    {
-        created << table->tableName();
-        return TDBM::CreateTable(table);
-    }
-    QStringList created;
-};
-
-class ModuleTest : public DbEngineTest {
-protected:
-    void SetUp() override
-    {
-        DbEngineTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        ResetLogging();
-        bus = std::make_unique<TMessageController>();
-        ASSERT_TRUE(db->execSql(
-            QStringLiteral("CREATE TABLE \"Kunden\" (\"KundenNr\" VARCHAR(20) PRIMARY KEY, \"Name\" VARCHAR(40))")));
-        ASSERT_TRUE(db->execSql(QStringLiteral("CREATE TABLE \"Bestellungen\" (\"Nr\" INTEGER PRIMARY KEY, "
-                                               "\"KundenNr\" VARCHAR(20), \"Menge\" INTEGER)")));
-        ASSERT_TRUE(db->execSql(QStringLiteral("CREATE TABLE \"Lager\" (\"Nr\" INTEGER PRIMARY KEY)")));
-    }
-    void TearDown() override
-    {
-        module.reset();
-        bus.reset();
-        FreeTableSettings();
-        if (MainIniFile())
-            CloseMainConfiguration();
-        ResetLogging();
-        DbEngineTest::TearDown();
-    }
-
-    // The program INI for the module: the fixture's database, locally or
-    // through the server.
-    void writeIni(const QString &extra = QString())
-    {
-        QString ini;
-        if (engine() == DbEngine::Sqlite)
-            ini =
-                QStringLiteral("[DATABASE]\nDataPath=%1\n[DATABASEENGINE]\nUseRemoteServer=0\n").arg(handle->target());
-        else
-            ini = QStringLiteral("[DATABASE]\nAliasName=%1\n[DATABASEENGINE]\nUseRemoteServer=1\n"
-                                 "ServerName=PostgreSQL@%2:%3\n")
-                      .arg(handle->target(), handle->session().hostName())
-                      .arg(handle->session().port());
-        WriteUtf8(work.filePath(QStringLiteral("Kalvorix.INI")), ini + extra);
-        OpenMainConfiguration();
-        WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SessionUser"), handle->session().userName());
-        WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SessionPassword"), handle->session().password());
-    }
-
-    DbTable *addTable(const QString &name, bool enabled = true)
-    {
-        auto *table = new DbTable(module->DataBase.get(), module.get());
-        table->setTableName(name);
-        auto *source = new TZebDataSource(module.get(), table);
-        source->setObjectName(QStringLiteral("DS_") + name);
-        module->EnableTable(source, enabled, 0);
-        return table;
-    }
-
-    QString logText() const { return ReadUtf8(DefaultLogFileName()); }
-
-    ScopedWorkDir work{3};
-    std::unique_ptr<TMessageController> bus;
-    std::unique_ptr<CountingModule> module;
-};
 
 TEST_P(ModuleTest, ConnectsAndOpensOnlyTheEnabledTables)
 {
@@ -290,6 +209,7 @@ TEST(ModuleServerSearch, TheSearchListsReachableServersAndPicksByPrefix)
               QStringLiteral("[DATABASEENGINE]\nServerHosts=127.0.0.1\nPort=%1\nServerSeekTimeout=2000\n")
                   .arg(server.serverPort()));
     OpenMainConfiguration();
+    OpenIniVariables();
     {
         TDBM module;
         const QString expected = QStringLiteral("PostgreSQL@127.0.0.1:%1").arg(server.serverPort());
@@ -297,6 +217,7 @@ TEST(ModuleServerSearch, TheSearchListsReachableServersAndPicksByPrefix)
         EXPECT_EQ(module.ServerList, QStringList{expected});
         EXPECT_EQ(module.FindServer(module.ServerList, QStringLiteral("Informix"), true), QString());
     }
+    CloseIniVariables();
     CloseMainConfiguration();
 }
 

@@ -15,25 +15,8 @@ TEST(DBMSettings, DefaultsWithoutAFile)
     EXPECT_EQ(s.AliasName, QStringLiteral("Kalvorix"));
     EXPECT_EQ(s.ServerName, QStringLiteral("PostgreSQL"));
     EXPECT_EQ(s.Port, 5432);
-    EXPECT_EQ(s.SessionTimeout, 30);
     EXPECT_TRUE(s.UseRemoteServer);
     EXPECT_EQ(s.DataPath, QStringLiteral("DataBase"));
-}
-
-TEST(DBMSettings, SessionTimeoutOfTenIsReadAsThirty)
-{
-    ScopedWorkDir work;
-    struct Case {
-        const char *stored;
-        int read;
-    };
-    const Case cases[] = {{"10", 30}, {"11", 11}, {"5", 5}, {"300", 300}};
-    for (const Case &c : cases) {
-        WriteUtf8(work.filePath(QStringLiteral("db.ini")),
-                  QStringLiteral("[DATABASEENGINE]\nSessionTimeout=%1\n").arg(QLatin1String(c.stored)));
-        tZeb_IniFile ini(work.filePath(QStringLiteral("db.ini")), true, true, false);
-        EXPECT_EQ(ReadDBMSettings(&ini).SessionTimeout, c.read) << c.stored;
-    }
 }
 
 TEST(DBMSettings, ReadsPathsWithBackslashes)
@@ -49,6 +32,43 @@ TEST(DBMSettings, ReadsPathsWithBackslashes)
     EXPECT_FALSE(s.UseRemoteServer);
     EXPECT_EQ(s.ServerName, QStringLiteral("pg@10.0.0.1"));
     EXPECT_EQ(s.Port, 6000);
+}
+
+TEST(DBMSettings, BackupSettingsTakeOverTheOldKeysAndGetTheAdditionalFiles)
+{
+    ScopedWorkDir work;
+    const struct {
+        const char *ini;
+        const char *autoBackupExit; // null: the key stays missing
+        const char *backupExclude;
+        const char *additionalFiles;
+    } cases[] = {
+        {"[DATABASE]\nAutoBackupExit=1\nBackupExclude=Lager|Kunden\n", "1", "Lager|Kunden",
+         "*.ini,Einst/*.sq*,Einst/*.ini,"},
+        {"[DATABASE]\nAutoBackupExit=1\nBackupExclude=Lager\n[DATABASEBACKUP]\nAutoBackupExit=0\nBackupExclude=\n"
+         "AdditionalFiles=*.txt,\n",
+         "0", "", "*.txt,"},
+        {"[DATABASEBACKUP]\nAdditionalFiles=\n", nullptr, nullptr, "*.ini,Einst/*.sq*,Einst/*.ini,"},
+    };
+    for (const auto &c : cases) {
+        WriteUtf8(work.filePath(QStringLiteral("db.ini")), QString::fromUtf8(c.ini));
+        tZeb_IniFile ini(work.filePath(QStringLiteral("db.ini")), true, false, false);
+        CompleteBackupSettings(&ini, QStringLiteral("Einst/"));
+        const QString section = QStringLiteral("DATABASEBACKUP");
+        EXPECT_EQ(ini.ValueExists(section, QStringLiteral("AutoBackupExit")), c.autoBackupExit != nullptr) << c.ini;
+        EXPECT_EQ(ini.ValueExists(section, QStringLiteral("BackupExclude")), c.backupExclude != nullptr) << c.ini;
+        if (c.autoBackupExit)
+            EXPECT_EQ(ini.ReadString(section, QStringLiteral("AutoBackupExit"), QString()),
+                      QLatin1String(c.autoBackupExit))
+                << c.ini;
+        if (c.backupExclude)
+            EXPECT_EQ(ini.ReadString(section, QStringLiteral("BackupExclude"), QString()),
+                      QLatin1String(c.backupExclude))
+                << c.ini;
+        EXPECT_EQ(ini.ReadString(section, QStringLiteral("AdditionalFiles"), QString()),
+                  QLatin1String(c.additionalFiles))
+            << c.ini;
+    }
 }
 
 TEST(DBMSettings, TempPathDefaultsToAStationFolderBelowTemp)
