@@ -55,6 +55,10 @@ protected:
 TEST_P(MaintenanceTest, PackGivesBackTheSpaceOfDeletedRows)
 {
     fill(*db, 2000);
+    // The server's background vacuum may cut the emptied end of the table off
+    // before the first measure, leaving the pack nothing to give back.
+    if (engine() == DbEngine::Postgres)
+        ASSERT_TRUE(db->execInternal(QStringLiteral("ALTER TABLE adressen SET (autovacuum_enabled = false)")));
     ASSERT_TRUE(db->execSql(QStringLiteral("DELETE FROM Adressen WHERE DatasetID > 100")));
     const qint64 before = tableSize();
     DbPackTask pack(db->session(), handle->target(), QStringLiteral("Adressen"));
