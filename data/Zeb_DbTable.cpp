@@ -391,8 +391,19 @@ std::optional<QList<DbTable::Row>> DbTable::fetchBefore(const QVariantList &key,
     return rows;
 }
 
+int DbTable::readOnSize(int direction) const
+{
+    // Reading on in one direction doubles the window each time, up to a
+    // bound: a scan needs few statements, memory stays the same for any
+    // table size.
+    if (streakDirection_ != direction)
+        return windowSize_;
+    return std::min(streakRows_ * 2, std::max(windowSize_, kMaxReadOnRows));
+}
+
 bool DbTable::showWindow(const QList<Row> &rows, int position)
 {
+    streakDirection_ = 0;
     window_ = rows;
     position_ = rows.isEmpty() ? -1 : position;
     if (rows.isEmpty()) {
@@ -526,7 +537,8 @@ bool DbTable::next()
     if (position_ + 1 < window_.size()) {
         return stepInWindow(1);
     }
-    const std::optional<QList<Row>> rows = fetchAfter(keyOf(window_[position_]), false, windowSize_);
+    const int size = readOnSize(1);
+    const std::optional<QList<Row>> rows = fetchAfter(keyOf(window_[position_]), false, size);
     if (!rows)
         return false;
     if (rows->isEmpty()) {
@@ -534,6 +546,8 @@ bool DbTable::next()
         return false;
     }
     showFetched(*rows, 0, false, false);
+    streakDirection_ = 1;
+    streakRows_ = size;
     return true;
 }
 
@@ -548,7 +562,8 @@ bool DbTable::prior()
     if (position_ > 0) {
         return stepInWindow(-1);
     }
-    std::optional<QList<Row>> rows = fetchBefore(keyOf(window_[position_]), windowSize_);
+    const int size = readOnSize(-1);
+    std::optional<QList<Row>> rows = fetchBefore(keyOf(window_[position_]), size);
     if (!rows)
         return false;
     if (rows->isEmpty()) {
@@ -557,6 +572,8 @@ bool DbTable::prior()
     }
     std::reverse(rows->begin(), rows->end());
     showFetched(*rows, int(rows->size()) - 1, false, false);
+    streakDirection_ = -1;
+    streakRows_ = size;
     return true;
 }
 

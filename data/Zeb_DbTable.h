@@ -111,6 +111,9 @@ private:
     QVariantList keyOf(const Row &row) const;
     Row readRow(const QSqlQuery &query) const;
     bool showWindow(const QList<Row> &rows, int position);
+    // Rows to read when moving on past the window in `direction` (1 next,
+    // -1 prior).
+    int readOnSize(int direction) const;
     // Open check, pending edit posted, error cleared: how every move, search
     // and insert starts.
     bool prepareMove();
@@ -153,6 +156,9 @@ private:
     QList<Row> window_;
     int position_ = -1;
     int windowSize_ = 100;
+    static constexpr int kMaxReadOnRows = 4096;
+    int streakDirection_ = 0; // the window was read on in this direction
+    int streakRows_ = 0;      // rows asked for by that read
     qint64 countCache_ = -1;
     QString lockedKey_;
     QMetaObject::Connection masterConnection_;

@@ -79,25 +79,43 @@ Money Money::fromDouble(double value)
 
 std::optional<Money> Money::fromString(const QString &text)
 {
-    QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
+    // One pass without allocations: a table scan reads a money value per row.
+    QStringView t = QStringView(text).trimmed();
     bool negative = false;
-    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
-        negative = t.startsWith(QLatin1Char('-'));
-        t.remove(0, 1);
+    if (!t.isEmpty() && (t.front() == QLatin1Char('-') || t.front() == QLatin1Char('+'))) {
+        negative = t.front() == QLatin1Char('-');
+        t = t.mid(1);
     }
-    const qsizetype sep = std::max(t.indexOf(QLatin1Char('.')), t.indexOf(QLatin1Char(',')));
-    const QString whole = sep < 0 ? t : t.left(sep);
-    QString fraction = sep < 0 ? QString() : t.mid(sep + 1);
-    if ((whole.isEmpty() && fraction.isEmpty()) || fraction.size() > 4 || whole.size() > 14)
-        return std::nullopt;
-    for (const QChar c : whole + fraction) {
+    qint64 whole = 0;
+    qint64 fraction = 0;
+    int wholeDigits = 0;
+    int fractionDigits = 0;
+    bool separator = false;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('.') || c == QLatin1Char(',')) {
+            if (separator)
+                return std::nullopt;
+            separator = true;
+            continue;
+        }
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return std::nullopt;
+        const int digit = c.unicode() - '0';
+        if (separator) {
+            if (++fractionDigits > 4)
+                return std::nullopt;
+            fraction = fraction * 10 + digit;
+        } else {
+            if (++wholeDigits > 14)
+                return std::nullopt;
+            whole = whole * 10 + digit;
+        }
     }
-    fraction = fraction.leftJustified(4, QLatin1Char('0'));
-    const qint64 units = (whole.isEmpty() ? 0 : whole.toLongLong()) * 10000 + fraction.toLongLong();
+    if (wholeDigits == 0 && fractionDigits == 0)
+        return std::nullopt;
+    for (int i = fractionDigits; i < 4; ++i)
+        fraction *= 10;
+    const qint64 units = whole * 10000 + fraction;
     return fromUnits(negative ? -units : units);
 }
 

@@ -55,11 +55,27 @@ struct MoneyCase {
 TEST(Money, ParsesExactDecimals)
 {
     const MoneyCase cases[] = {
-        {"12", 120000},        {"12,5", 125000},    {"12.5", 125000},
-        {"-0.01", -100},       {"+3.1415", 31415},  {" 7.0001 ", 70001},
-        {".5", 5000},          {"5.", 50000},       {"1.23456", std::nullopt},
-        {"abc", std::nullopt}, {"", std::nullopt},  {"1.2.3", std::nullopt},
-        {"1e3", std::nullopt}, {"-", std::nullopt}, {"99999999999999.9999", 999999999999999999LL},
+        {"12", 120000},
+        {"12,5", 125000},
+        {"12.5", 125000},
+        {"-0.01", -100},
+        {"+3.1415", 31415},
+        {" 7.0001 ", 70001},
+        {".5", 5000},
+        {"5.", 50000},
+        {"1.23456", std::nullopt},
+        {"abc", std::nullopt},
+        {"", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e3", std::nullopt},
+        {"-", std::nullopt},
+        {"99999999999999.9999", 999999999999999999LL},
+        {"1,2.3", std::nullopt},
+        {".", std::nullopt},
+        {"+-5", std::nullopt},
+        {"123456789012345", std::nullopt},
+        {"- 5", std::nullopt},
+        {"007.50", 75000},
     };
     for (const MoneyCase &c : cases) {
         const std::optional<Money> m = Money::fromString(QString::fromUtf8(c.text));

@@ -70,6 +70,35 @@ TEST_P(TableTest, WalksForwardAndBackwardAcrossWindows)
     EXPECT_EQ(table->fieldByName(QStringLiteral("KundenNummer"))->asString(), QStringLiteral("K042"));
 }
 
+TEST_P(TableTest, TurningBackInALongWalkKeepsTheOrder)
+{
+    // Reading on doubles the windows; turning round must start again from the
+    // current record, wherever it stands in a grown window.
+    for (int i = 0; i < 120; ++i)
+        addCustomer(QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("n%1").arg(i));
+    auto table = openTable(nullptr, 2);
+    ASSERT_TRUE(table->setIndexName(QStringLiteral("ByKunde")));
+    ASSERT_TRUE(table->first());
+    int expected = 0;
+    const int legs[] = {70, -45, 60, -80, 120};
+    for (const int leg : legs) {
+        for (int step = 0; step < std::abs(leg); ++step) {
+            const bool moved = leg > 0 ? table->next() : table->prior();
+            const int target = expected + (leg > 0 ? 1 : -1);
+            if (target < 0 || target > 119) {
+                EXPECT_FALSE(moved);
+                break;
+            }
+            ASSERT_TRUE(moved) << "leg " << leg << " step " << step;
+            expected = target;
+            ASSERT_EQ(table->fieldByName(QStringLiteral("KundenNummer"))->asString(),
+                      QStringLiteral("K%1").arg(expected, 3, 10, QLatin1Char('0')));
+        }
+    }
+    EXPECT_EQ(expected, 119);
+    EXPECT_TRUE(table->eof());
+}
+
 TEST_P(TableTest, OrdersNullsFirstAndEqualKeysByPrimaryKey)
 {
     // Names with repeats and NULLs; the order is Name (NULL first), then DatasetID.
