@@ -98,10 +98,11 @@ TEST_P(ConnectTest, TheRestructureHookDecidesOnlyWhenTheFileFindsNothingToDo)
     }
 }
 
-TEST_P(ConnectTest, TheHeartbeatIsOffOnlyInADevelopmentRun)
+// The heartbeat belongs to the server connection: these run on the server only.
+class ServerConnectTest : public ModuleTest {};
+
+TEST_P(ServerConnectTest, TheHeartbeatIsOffOnlyInADevelopmentRun)
 {
-    if (engine() != DbEngine::Postgres)
-        GTEST_SKIP() << "the heartbeat belongs to the server connection";
     for (const bool development : {true, false}) {
         ScopedDeveloperMode mode(development);
         writeIni();
@@ -166,5 +167,6 @@ TEST_P(ConnectTest, WithoutABackupFolderOrAliasTheBackupDatabaseStaysShut)
 }
 
 KALVO_INSTANTIATE_ENGINES(ConnectTest);
+INSTANTIATE_TEST_SUITE_P(Server, ServerConnectTest, ::testing::Values(DbEngine::Postgres), EngineParamName);
 
 } // namespace
