@@ -393,9 +393,6 @@ std::optional<QList<DbTable::Row>> DbTable::fetchBefore(const QVariantList &key,
 
 int DbTable::readOnSize(int direction) const
 {
-    // Reading on in one direction doubles the window each time, up to a
-    // bound: a scan needs few statements, memory stays the same for any
-    // table size.
     if (streakDirection_ != direction)
         return windowSize_;
     return std::min(streakRows_ * 2, std::max(windowSize_, kMaxReadOnRows));

@@ -12,7 +12,9 @@ class QSqlQuery;
 // A cursor on one table. Rows are read in windows as the caller moves,
 // "seeking" on the current index (WHERE key > last key ORDER BY key LIMIT n),
 // never by loading the table or counting rows: opening a table of a million
-// rows costs as much as opening one of a hundred. The order is the current
+// rows costs as much as opening one of a hundred. Reading on in one direction
+// doubles the window each time up to kMaxReadOnRows, so a scan needs few
+// statements and its memory stays bounded. The order is the current
 // index followed by the primary key (or the engine's row id), so it is
 // complete and stable.
 //
