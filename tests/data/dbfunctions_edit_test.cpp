@@ -2,7 +2,7 @@
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "support/AddressTableFixture.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_Config.h"
@@ -32,43 +32,26 @@ public:
     int asked = 0;
 };
 
-class EditTest : public DbEngineTest {
+class EditTest : public AddressTableTest {
 protected:
     void SetUp() override
     {
-        DbEngineTest::SetUp();
+        AddressTableTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QFile::copy(SourceDir() + QStringLiteral("/install/ZEB_INFO.ASC"),
-                    dir.filePath(QStringLiteral("ZEB_INFO.ASC")));
-        ResetLogging();
-        ASSERT_TRUE(db->createTable(AddressTableDef())) << db->lastError().text().toStdString();
         for (const char *number : {"K1", "K2"})
             ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name) VALUES (?, 'n')"),
                                     {QString::fromLatin1(number)}));
-        addresses = open(db.get());
+        addresses = openTable(QStringLiteral("Adressen"));
     }
 
     void TearDown() override
     {
         SetPasswordEntryFunction({});
         addresses.reset();
-        ResetLogging();
-        DbEngineTest::TearDown();
+        AddressTableTest::TearDown();
     }
 
-    std::unique_ptr<DbTable> open(DbDatabase *database)
-    {
-        auto table = std::make_unique<DbTable>(database);
-        table->setObjectName(QStringLiteral("TB_Adressen"));
-        table->setTableName(QStringLiteral("Adressen"));
-        EXPECT_TRUE(table->open()) << table->lastError().text().toStdString();
-        return table;
-    }
-
-    QString log() const { return ReadUtf8(DefaultLogFileName()); }
-
-    ScopedWorkDir dir{1, QStringLiteral("tester")};
     std::unique_ptr<DbTable> addresses;
 };
 
@@ -114,7 +97,7 @@ TEST_P(EditTest, ARecordLockedByASecondSessionIsLeftAlone)
 {
     std::unique_ptr<DbDatabase> second = handle->openDatabase();
     ASSERT_TRUE(second);
-    std::unique_ptr<DbTable> other = open(second.get());
+    std::unique_ptr<DbTable> other = openTable(QStringLiteral("Adressen"), second.get());
     ASSERT_TRUE(other->first());
     ASSERT_TRUE(addresses->first());
     EXPECT_FALSE(RecordLocked(other.get()));

@@ -2,7 +2,7 @@
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "support/AddressTableFixture.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_Log.h"
@@ -27,42 +27,28 @@ DbTableDef StockTableDef()
     return def;
 }
 
-class FieldsTest : public DbEngineTest {
+class FieldsTest : public AddressTableTest {
 protected:
     void SetUp() override
     {
-        DbEngineTest::SetUp();
+        AddressTableTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QFile::copy(SourceDir() + QStringLiteral("/install/ZEB_INFO.ASC"),
-                    dir.filePath(QStringLiteral("ZEB_INFO.ASC")));
-        ResetLogging();
-        ASSERT_TRUE(db->createTable(AddressTableDef())) << db->lastError().text().toStdString();
         ASSERT_TRUE(db->createTable(StockTableDef())) << db->lastError().text().toStdString();
         ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name, Ort, Bemerkung, Anzahl) "
                                                "VALUES ('K1', 'Meier', 'Bern', ?, 5)"),
                                 {QStringLiteral("Zeile1\nZeile2")}));
         ASSERT_TRUE(
             db->execSql(QStringLiteral("INSERT INTO Lager (Artikel, Lieferant, Titel) VALUES ('A1', 'alt', 'T')")));
-        addresses = open(QStringLiteral("Adressen"));
-        stock = open(QStringLiteral("Lager"));
+        addresses = openTable(QStringLiteral("Adressen"));
+        stock = openTable(QStringLiteral("Lager"));
     }
 
     void TearDown() override
     {
         addresses.reset();
         stock.reset();
-        ResetLogging();
-        DbEngineTest::TearDown();
-    }
-
-    std::unique_ptr<DbTable> open(const QString &name)
-    {
-        auto table = std::make_unique<DbTable>(db.get());
-        table->setObjectName(QStringLiteral("TB_") + name);
-        table->setTableName(name);
-        EXPECT_TRUE(table->open()) << table->lastError().text().toStdString();
-        return table;
+        AddressTableTest::TearDown();
     }
 
     // The stored value, read through a statement of its own.
@@ -74,9 +60,6 @@ protected:
         return query.isEmpty() ? QVariant() : query.field(0)->value();
     }
 
-    QString log() const { return ReadUtf8(DefaultLogFileName()); }
-
-    ScopedWorkDir dir{1};
     std::unique_ptr<DbTable> addresses;
     std::unique_ptr<DbTable> stock;
 };
@@ -279,7 +262,7 @@ TEST_P(FieldsTest, GetAutoIncValueAnsweredNoOnAZeroCounterGivesZero)
     numbers.addField(QStringLiteral("Text"), DbFieldType::String, 10);
     numbers.setPrimaryKey({QStringLiteral("Nr")});
     ASSERT_TRUE(db->createTable(numbers)) << db->lastError().text().toStdString();
-    std::unique_ptr<DbTable> fresh = open(QStringLiteral("Nummern"));
+    std::unique_ptr<DbTable> fresh = openTable(QStringLiteral("Nummern"));
     StartLogging();
     const quint32 levels = ExchangeLogLevels(GetLogLevels() | (1u << LOG_INFO));
     // Nothing handed out yet: the counter reads 0. Without a display question

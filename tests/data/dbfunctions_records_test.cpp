@@ -4,7 +4,7 @@
 #include "data/Zeb_DbCachedDataSet.h"
 #include "data/Zeb_DbQuery.h"
 #include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "support/AddressTableFixture.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_Log.h"
@@ -13,17 +13,13 @@
 
 namespace {
 
-class RecordsTest : public DbEngineTest {
+class RecordsTest : public AddressTableTest {
 protected:
     void SetUp() override
     {
-        DbEngineTest::SetUp();
+        AddressTableTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        QFile::copy(SourceDir() + QStringLiteral("/install/ZEB_INFO.ASC"),
-                    dir.filePath(QStringLiteral("ZEB_INFO.ASC")));
-        ResetLogging();
-        ASSERT_TRUE(db->createTable(AddressTableDef())) << db->lastError().text().toStdString();
         const char *rows[][3] = {{"K1", "Meier", "Bern"},
                                  {"K2", "Müller", "Chur"},
                                  {"K3", "Meili", "Bern"},
@@ -32,17 +28,14 @@ protected:
         for (const auto &row : rows)
             ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name, Ort) VALUES (?, ?, ?)"),
                                     {QString::fromUtf8(row[0]), QString::fromUtf8(row[1]), QString::fromUtf8(row[2])}));
-        addresses = std::make_unique<DbTable>(db.get());
-        addresses->setObjectName(QStringLiteral("TB_Adressen"));
-        addresses->setTableName(QStringLiteral("Adressen"));
-        ASSERT_TRUE(addresses->open()) << addresses->lastError().text().toStdString();
+        addresses = openTable(QStringLiteral("Adressen"));
+        ASSERT_TRUE(addresses->isOpen());
     }
 
     void TearDown() override
     {
         addresses.reset();
-        ResetLogging();
-        DbEngineTest::TearDown();
+        AddressTableTest::TearDown();
     }
 
     QString current(DbDataSet *dataSet = nullptr)
@@ -58,9 +51,6 @@ protected:
         return numbers;
     }
 
-    QString log() const { return ReadUtf8(DefaultLogFileName()); }
-
-    ScopedWorkDir dir{1};
     std::unique_ptr<DbTable> addresses;
 };
 
