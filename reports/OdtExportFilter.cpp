@@ -31,7 +31,7 @@ bool OdtExportFilter::write(const PreparedReport &report, const QList<int> &page
     bool firstParagraph = true;
     for (qsizetype p = 0; p < pages.size(); ++p) {
         bool pageStart = p > 0;
-        for (const TextRow &row : textRowsOf(report, pages.at(p))) {
+        const auto startParagraph = [&] {
             QTextBlockFormat block;
             if (pageStart)
                 block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -41,6 +41,14 @@ bool OdtExportFilter::write(const PreparedReport &report, const QList<int> &page
             else
                 cursor.insertBlock(block);
             firstParagraph = false;
+        };
+        const QList<TextRow> rows = textRowsOf(report, pages.at(p));
+        // A page without text (lines, pictures only) still is a page: an
+        // empty paragraph keeps its break.
+        if (rows.isEmpty())
+            startParagraph();
+        for (const TextRow &row : rows) {
+            startParagraph();
             for (qsizetype c = 0; c < row.cells.size(); ++c) {
                 const PreparedItem *cell = row.cells.at(c);
                 if (c > 0)

@@ -1,6 +1,8 @@
 #include "support/ReportTestSupport.h"
 
+#include "reports/ExportFilter.h"
 #include "reports/PageList.h"
+#include "reports/PreparedReport.h"
 #include "reports/Report.h"
 #include "reports/ReportMemoryDataSet.h"
 #include "reports/ReportText.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -311,6 +314,47 @@ TEST(Export, OdtHoldsEveryTextRowInOrderWithPageBreaks)
     EXPECT_EQ(content.count(QStringLiteral("Kräutermischung")), 17);
     // The second page begins with a paragraph that breaks the page.
     EXPECT_TRUE(content.contains(QStringLiteral("fo:break-before=\"page\""))) << content.left(3000).toStdString();
+}
+
+TEST(Export, OdtKeepsAPageWithoutText)
+{
+    // Page 2 holds only a line: the document still has three pages, so the
+    // third page's text must not move up onto the second.
+    PreparedReport report;
+    const quint16 font = report.fontIndex(ReportFont());
+    const char *const texts[] = {"Seite Eins", nullptr, "Seite Drei"};
+    for (const char *text : texts) {
+        PreparedPage page;
+        page.width = 794;
+        page.height = 1123;
+        PreparedItem item;
+        item.rect = QRectF(50, 50, 300, 20);
+        item.font = font;
+        if (text) {
+            item.text = QString::fromUtf8(text);
+        } else {
+            item.kind = PreparedItem::Kind::Line;
+        }
+        page.items.append(item);
+        report.pages.append(page);
+    }
+    QTemporaryDir dir;
+    const QString odt = dir.filePath(QStringLiteral("leer.odt"));
+    QString error;
+    ASSERT_TRUE(OdtExportFilter().write(report, {0, 1, 2}, odt, ExportOptions(), &error)) << error.toStdString();
+    const QString content =
+        runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), odt, QStringLiteral("content.xml")});
+    // The paragraph style that breaks the page, and the paragraphs using it.
+    const QRegularExpression breakStyle(
+        QStringLiteral("style:name=\"([^\"]+)\"[^>]*>\\s*<style:paragraph-properties[^>]*fo:break-before=\"page\""));
+    const QRegularExpressionMatch match = breakStyle.match(content);
+    ASSERT_TRUE(match.hasMatch()) << content.toStdString();
+    const QString usage = QStringLiteral("<text:p text:style-name=\"%1\"").arg(match.captured(1));
+    EXPECT_EQ(content.count(usage), 2) << content.toStdString();
+    const qsizetype second = content.indexOf(usage);
+    const qsizetype third = content.indexOf(usage, second + 1);
+    EXPECT_FALSE(content.mid(second, third - second).contains(QStringLiteral("Seite"))) << content.toStdString();
+    EXPECT_GT(content.indexOf(QStringLiteral("Seite Drei")), third);
 }
 
 TEST(Export, MailExportHandsTheExportedFileAndTheFieldsToTheSender)
