@@ -24,14 +24,18 @@ void setText(PreparedItem &item, const ReportText &text, PreparedReport &out)
 {
     item.kind = PreparedItem::Kind::Text;
     const QString value = text.effectiveText();
+    QList<bool> paragraphEnds;
     const QStringList lines = value.isEmpty()
                                   ? QStringList()
-                                  : TextLayout::breakLines(value, text.font, text.width - 2 * text.gapX, text.wordWrap);
+                                  : TextLayout::breakLines(value, text.font, text.width - 2 * text.gapX, text.wordWrap,
+                                                           text.hAlign == HAlign::Justify ? &paragraphEnds : nullptr);
     // Only the lines that fit are shown (at least one), so that a long
     // expression does not run over the objects below it.
     const double lineHeight = TextLayout::lineHeight(text.font) + text.lineSpacing;
     const int fitting = std::max(1, static_cast<int>((text.height - 2 * text.gapY + text.lineSpacing) / lineHeight));
     item.text = lines.mid(0, fitting).join(QLatin1Char('\n'));
+    for (const bool end : paragraphEnds.mid(0, fitting))
+        item.paragraphEnds.append(end ? '\1' : '\0');
     item.font = out.fontIndex(text.font);
     item.color = rgbaOf(text.font.color);
     item.hAlign = static_cast<quint8>(text.hAlign);

@@ -317,6 +317,25 @@ TEST_F(DesignerDocument, PageImagePlacesObjectsOnThePaperWithTheirExpressions)
         itemAt(object("MemoAddress")->bounds().translated(mmToPx(10), mmToPx(10) + band("PageHeader1")->top));
     ASSERT_NE(address, nullptr);
     EXPECT_EQ(address->text.count(QLatin1Char('\n')), 2);
+    // A justified text is spread like in the preview: every shown line but
+    // a paragraph's last is marked to fill the width.
+    auto *memo = static_cast<ReportText *>(object("MemoAddress"));
+    const QString addressText = memo->text;
+    const HAlign addressAlign = memo->hAlign;
+    memo->hAlign = HAlign::Justify;
+    memo->text =
+        QStringLiteral("Schwarzer Tee aus Assam mit kräftigem Aroma und einer malzigen Note, dazu ein Hauch Honig");
+    const PreparedReport justified = designPageImage(*page);
+    const PreparedItem *spread = nullptr;
+    for (const PreparedItem &item : justified.pages.first().items)
+        spread = item.text.startsWith(QStringLiteral("Schwarzer")) ? &item : spread;
+    ASSERT_NE(spread, nullptr);
+    const qsizetype shown = spread->text.count(QLatin1Char('\n')) + 1;
+    ASSERT_GE(shown, 2) << spread->text.toStdString();
+    ASSERT_EQ(spread->paragraphEnds.size(), shown);
+    EXPECT_EQ(spread->paragraphEnds.at(0), '\0');
+    memo->text = addressText;
+    memo->hAlign = addressAlign;
     object("MemoAddress")->height = mmToPx(5);
     const PreparedReport shorter = designPageImage(*page);
     bool oneLine = false;
