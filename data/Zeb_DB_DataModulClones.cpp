@@ -1,6 +1,7 @@
 #include "data/Zeb_DB_DataModul.h"
 
 #include "core/Zeb_Dialogs.h"
+#include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DataSource.h"
@@ -9,14 +10,10 @@
 
 namespace {
 
+// The name part of a clone's component name.
 QString cloneStem(const QString &name)
 {
-    static const QString removed = QStringLiteral(" -äöüÄÖÜ");
-    QString stem;
-    for (const QChar c : name)
-        if (!removed.contains(c))
-            stem += c;
-    return stem;
+    return RemoveChars(name, QStringLiteral(" -äöüÄÖÜ"));
 }
 
 void copyEvents(DbDataSet *clone, const DbDataSet *from)

@@ -5,6 +5,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_MessageController.h"
+#include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DBSQLRun.h"
@@ -39,12 +40,7 @@ QString restructScriptPath(const QString &tableName)
 // The characters a component name cannot hold.
 QString componentNameOf(const QString &name)
 {
-    static const QString removed = QStringLiteral(" /\\:$*,.;\"§%()=?î[]@");
-    QString result;
-    for (const QChar c : name)
-        if (!removed.contains(c))
-            result += c;
-    return result;
+    return RemoveChars(name, QStringLiteral(" /\\:$*,.;\"§%()=?î[]@"));
 }
 
 void ensureFindKey(DbTable *table)

@@ -19,16 +19,12 @@ OwnedVars &owned()
     return vars;
 }
 
-std::unique_ptr<tBoolean> makeBoolean(tIniVarFile *file, const char *key, const char *def, const QString &section)
+// A program-wide variable (not per station) of `section`, saved with its
+// default.
+template <class Var>
+std::unique_ptr<Var> makeVar(tIniVarFile *file, const char *key, const char *def, const QString &section)
 {
-    return std::make_unique<tBoolean>(file, false, true, true, QString(), QLatin1String(def), QLatin1String(key),
-                                      section);
-}
-
-std::unique_ptr<tInteger> makeInteger(tIniVarFile *file, const char *key, const char *def, const QString &section)
-{
-    return std::make_unique<tInteger>(file, false, true, true, QString(), QLatin1String(def), QLatin1String(key),
-                                      section);
+    return std::make_unique<Var>(file, false, true, true, QString(), QLatin1String(def), QLatin1String(key), section);
 }
 
 } // namespace
@@ -47,16 +43,15 @@ void CreateDBMIniVars()
     const QString database = QStringLiteral("DATABASE");
     const QString engine = QStringLiteral("DATABASEENGINE");
     vars = OwnedVars();
-    vars.overwriteTable = makeBoolean(file, "OverwriteTable", "1", database);
-    vars.keepIndexes = makeBoolean(file, "KeepIndexes", "0", database);
-    vars.autoBackupTimer = makeBoolean(file, "AutoBackupTimer", "0", database);
-    vars.backupInterval = makeInteger(file, "BackupInterval", "60", database);
-    vars.sessionTimeout = makeInteger(file, "SessionTimeout", "30", engine);
+    vars.overwriteTable = makeVar<tBoolean>(file, "OverwriteTable", "1", database);
+    vars.keepIndexes = makeVar<tBoolean>(file, "KeepIndexes", "0", database);
+    vars.autoBackupTimer = makeVar<tBoolean>(file, "AutoBackupTimer", "0", database);
+    vars.backupInterval = makeVar<tInteger>(file, "BackupInterval", "60", database);
+    vars.sessionTimeout = makeVar<tInteger>(file, "SessionTimeout", "30", engine);
     if (vars.sessionTimeout->Value() == 10)
         vars.sessionTimeout->SetValue(0, 30);
-    vars.serverSeekTimeout = makeInteger(file, "ServerSeekTimeout", "1000", engine);
-    vars.compressType = std::make_unique<tASCII>(file, false, true, true, QString(), QStringLiteral("0"),
-                                                 QStringLiteral("CompressType"), engine);
+    vars.serverSeekTimeout = makeVar<tInteger>(file, "ServerSeekTimeout", "1000", engine);
+    vars.compressType = makeVar<tASCII>(file, "CompressType", "0", engine);
     vars.view = TDBMIniVars{vars.overwriteTable.get(), vars.keepIndexes.get(),    vars.autoBackupTimer.get(),
                             vars.backupInterval.get(), vars.sessionTimeout.get(), vars.serverSeekTimeout.get(),
                             vars.compressType.get()};
