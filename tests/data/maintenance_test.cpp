@@ -7,6 +7,7 @@
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
+#include <QThread>
 
 namespace {
 
@@ -40,6 +41,34 @@ protected:
         return rows ? rows->value(0).value(0).toLongLong() : -1;
     }
 
+    // A snapshot held by any other session of the database (the server's
+    // background analyse of the catalogue, say) keeps the deleted rows alive
+    // through a pack. Wait, bounded, until none is left.
+    bool waitUntilNoOtherSessionHoldsASnapshot()
+    {
+        const QDeadlineTimer deadline(60000);
+        do {
+            if (otherSessions().isEmpty())
+                return true;
+            QThread::msleep(50);
+        } while (!deadline.hasExpired());
+        return false;
+    }
+
+    QString otherSessions()
+    {
+        const auto rows = db->selectInternal(QStringLiteral(
+            "SELECT pid, backend_type, coalesce(query, '') FROM pg_stat_activity WHERE datname = current_database() "
+            "AND pid <> pg_backend_pid() AND (backend_xmin IS NOT NULL OR backend_xid IS NOT NULL)"));
+        if (!rows)
+            return QStringLiteral("<pg_stat_activity unreadable>");
+        QStringList sessions;
+        for (const auto &row : *rows)
+            sessions << QStringLiteral("%1 %2: %3").arg(row.value(0).toString(), row.value(1).toString(),
+                                                        row.value(2).toString());
+        return sessions.join(QLatin1Char('\n'));
+    }
+
     QStringList column(DbDatabase &database, const QString &sql)
     {
         DbQuery query(&database);
@@ -54,12 +83,14 @@ protected:
 
 TEST_P(MaintenanceTest, PackGivesBackTheSpaceOfDeletedRows)
 {
-    fill(*db, 2000);
     // The server's background vacuum may cut the emptied end of the table off
     // before the first measure, leaving the pack nothing to give back.
     if (engine() == DbEngine::Postgres)
         ASSERT_TRUE(db->execInternal(QStringLiteral("ALTER TABLE adressen SET (autovacuum_enabled = false)")));
+    fill(*db, 2000);
     ASSERT_TRUE(db->execSql(QStringLiteral("DELETE FROM Adressen WHERE DatasetID > 100")));
+    if (engine() == DbEngine::Postgres)
+        ASSERT_TRUE(waitUntilNoOtherSessionHoldsASnapshot()) << otherSessions().toStdString();
     const qint64 before = tableSize();
     DbPackTask pack(db->session(), handle->target(), QStringLiteral("Adressen"));
     pack.start();
