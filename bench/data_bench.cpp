@@ -193,6 +193,15 @@ void ReadTypedRow(QSqlQuery &query, benchmark::State &)
 
 using RowReader = void (*)(QSqlQuery &, benchmark::State &);
 
+// A plain statement for a bounded result, read the fastest way each engine
+// offers: forward-only on SQLite; on PostgreSQL in one piece, because the
+// driver reads a forward-only result row by row, one result object per row.
+// The full scan stays forward-only on both: a million rows must stream.
+void ReadBoundedResultFast(QSqlQuery &query, DbEngine engine)
+{
+    query.setForwardOnly(engine == DbEngine::Sqlite);
+}
+
 // --- open and read the first 100 rows ---
 void CursorOpenFirst100(benchmark::State &state, DbEngine engine)
 {
@@ -215,7 +224,7 @@ template <RowReader Read> void PlainOpenFirst100(benchmark::State &state, DbEngi
     DbDatabase *db = FixtureOf(engine).db.get();
     for (auto _ : state) {
         QSqlQuery query(db->connection());
-        query.setForwardOnly(true);
+        ReadBoundedResultFast(query, engine);
         query.prepare(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer LIMIT ?").arg(SelectColumns()));
         query.bindValue(0, 100);
         query.exec();
@@ -240,7 +249,7 @@ void CursorKeySearch(benchmark::State &state, DbEngine engine)
 void PlainKeySearch(benchmark::State &state, DbEngine engine)
 {
     QSqlQuery query(FixtureOf(engine).db->connection());
-    query.setForwardOnly(true);
+    ReadBoundedResultFast(query, engine);
     query.prepare(QStringLiteral("SELECT %1 FROM artikel WHERE artikelnummer = ?").arg(SelectColumns()));
     QRandomGenerator random(42);
     for (auto _ : state) {
@@ -268,7 +277,7 @@ template <RowReader Read> void PlainLast(benchmark::State &state, DbEngine engin
     QSqlQuery first(FixtureOf(engine).db->connection());
     QSqlQuery last(FixtureOf(engine).db->connection());
     for (QSqlQuery *query : {&first, &last})
-        query->setForwardOnly(true);
+        ReadBoundedResultFast(*query, engine);
     first.prepare(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer LIMIT 100").arg(SelectColumns()));
     last.prepare(QStringLiteral("SELECT %1 FROM artikel ORDER BY artikelnummer DESC LIMIT 100").arg(SelectColumns()));
     for (auto _ : state) {
@@ -302,7 +311,7 @@ void PlainEditPost(benchmark::State &state, DbEngine engine)
     QSqlDatabase connection = FixtureOf(engine).db->connection();
     QSqlQuery lock(connection), reread(connection), update(connection), unlock(connection);
     for (QSqlQuery *query : {&lock, &reread, &update, &unlock})
-        query->setForwardOnly(true);
+        ReadBoundedResultFast(*query, engine);
     if (lite) {
         lock.prepare(QStringLiteral("INSERT INTO kalvo_locks (table_name, row_key, session, host, pid, started, "
                                     "station, since) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "

@@ -261,7 +261,10 @@ std::shared_ptr<QSqlQuery> DbDatabase::preparedQuery(const QString &sql)
     if (statements_.size() >= 256)
         statements_.clear();
     auto query = std::make_shared<QSqlQuery>(database_);
-    query->setForwardOnly(true);
+    // The server driver reads a forward-only result row by row, one result
+    // object per row. Every read through here is bounded (a window, or rows
+    // collected whole anyway), so on the server the result comes in one piece.
+    query->setForwardOnly(engine() == DbEngine::Sqlite);
     query->setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!query->prepare(sql)) {
         fail(MapSqlError(engine(), query->lastError(), sql));
