@@ -396,6 +396,38 @@ bool DbDatabase::tableExists(const QString &name)
     return rows && !rows->isEmpty();
 }
 
+std::optional<QString> DbDatabase::definitionStamp(const QString &folded, const QString &name)
+{
+    if (engine() == DbEngine::Sqlite) {
+        const auto version = selectInternal(QStringLiteral("PRAGMA schema_version"));
+        return version ? std::optional<QString>(version->value(0).value(0).toString()) : std::nullopt;
+    }
+    // Every change of a column, of the primary key or of the stored
+    // definition writes a new catalogue row version with a new xmin, and a
+    // table made anew has a new oid. One short row, where the description
+    // itself would be many rows and the whole stored definition.
+    const auto stamp = selectInternal(
+        QStringLiteral("SELECT t.oid::bigint, "
+                       "(SELECT string_agg(a.attnum || ':' || a.xmin::text, ',' ORDER BY a.attnum) "
+                       "FROM pg_attribute a WHERE a.attrelid = t.oid AND a.attnum > 0), "
+                       "(SELECT string_agg(i.xmin::text, ',') FROM pg_index i "
+                       "WHERE i.indrelid = t.oid AND i.indisprimary), "
+                       "(SELECT d.xmin::text FROM kalvo_dictionary d WHERE d.table_name = ?) "
+                       "FROM (SELECT to_regclass(?) AS oid) t"),
+        {folded, QuoteSqlIdentifier(name)});
+    if (!stamp)
+        return std::nullopt;
+    const DbRow &row = stamp->first();
+    if (row.value(0).isNull()) {
+        fail(DBERR_TABLE_NOT_FOUND, QStringLiteral("Table %1 not found").arg(name));
+        return std::nullopt;
+    }
+    QStringList parts;
+    for (const QVariant &part : row)
+        parts << part.toString();
+    return parts.join(QLatin1Char('/'));
+}
+
 std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
 {
     if (!checkUsable())
@@ -405,43 +437,35 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
         return std::nullopt;
     }
     const QString folded = FoldIdentifier(name);
+    // The stamp is read before the description: a change in between leaves
+    // the old stamp with the new description, and the next lookup reads again.
+    const std::optional<QString> stamp = definitionStamp(folded, name);
+    if (!stamp)
+        return std::nullopt;
+    const auto cached = definitions_.constFind(folded);
+    if (cached != definitions_.constEnd() && cached->stamp == *stamp)
+        return cached->def;
     const bool lite = engine() == DbEngine::Sqlite;
-    qint64 schemaVersion = -1;
-    if (lite) {
-        const auto version = selectInternal(QStringLiteral("PRAGMA schema_version"));
-        if (!version)
-            return std::nullopt;
-        schemaVersion = version->value(0).value(0).toLongLong();
-        const auto cached = definitions_.constFind(folded);
-        if (cached != definitions_.constEnd() && cached->schemaVersion == schemaVersion)
-            return cached->def;
-    }
-    // Columns and the stored definition in one round trip.
-    const QString definition = QStringLiteral("(SELECT definition FROM kalvo_dictionary WHERE table_name = ?)");
+    const auto storedText =
+        selectInternal(QStringLiteral("SELECT definition FROM kalvo_dictionary WHERE table_name = ?"), {folded});
+    if (!storedText)
+        return std::nullopt;
     const auto columns = selectInternal(
-        lite ? QStringLiteral("SELECT name, type, \"notnull\", pk, %1 FROM pragma_table_info(?) ORDER BY cid")
-                   .arg(definition)
+        lite ? QStringLiteral("SELECT name, type, \"notnull\", pk FROM pragma_table_info(?) ORDER BY cid")
              : QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod), a.attnotnull, "
-                              "coalesce(array_position(i.indkey::int2[], a.attnum), 0), %1 "
+                              "coalesce(array_position(i.indkey::int2[], a.attnum), 0) "
                               "FROM pg_attribute a LEFT JOIN pg_index i ON i.indrelid = a.attrelid AND i.indisprimary "
                               "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
-                              "ORDER BY a.attnum")
-                   .arg(definition),
-        {folded, lite ? folded : QuoteSqlIdentifier(name)});
+                              "ORDER BY a.attnum"),
+        {lite ? folded : QuoteSqlIdentifier(name)});
     if (!columns)
         return std::nullopt;
     if (columns->isEmpty()) {
         fail(DBERR_TABLE_NOT_FOUND, QStringLiteral("Table %1 not found").arg(name));
         return std::nullopt;
     }
-    if (!lite) {
-        const auto cached = definitions_.constFind(folded);
-        if (cached != definitions_.constEnd() && cached->catalogue == *columns)
-            return cached->def;
-    }
-    const QVariant storedText = columns->first().value(4);
     const std::optional<DbTableDef> stored =
-        storedText.isNull() ? std::nullopt : DbTableDef::fromJson(storedText.toString());
+        storedText->isEmpty() ? std::nullopt : DbTableDef::fromJson(storedText->first().value(0).toString());
     DbTableDef def(stored ? stored->name() : folded, stored ? stored->description() : QString());
     QMap<int, QString> primaryFields;
     for (const DbRow &column : *columns) {
@@ -468,7 +492,7 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
     } else if (!primaryFields.isEmpty()) {
         def.setPrimaryKey(primaryFields.values());
     }
-    definitions_.insert(folded, {schemaVersion, lite ? QList<DbRow>() : *columns, def});
+    definitions_.insert(folded, {*stamp, def});
     return def;
 }
 

@@ -109,6 +109,8 @@ public:
 
 private:
     bool ensureSystemTables();
+    // What tells whether a cached definition of the table still holds.
+    std::optional<QString> definitionStamp(const QString &folded, const QString &name);
 
     DbSession session_;
     QString alias_;
@@ -119,14 +121,12 @@ private:
     EDatabaseError lastError_;
     int transactionDepth_ = 0;
     QHash<QString, std::shared_ptr<QSqlQuery>> statements_;
-    // Table definitions as last read. SQLite: valid while the schema version
-    // is unchanged (PRAGMA schema_version changes with every change of any
-    // table, also by other processes). PostgreSQL: valid while the catalogue rows read
-    // for the table are unchanged (they are read on every lookup, but not
-    // turned into a definition again).
+    // Table definitions as last read, valid while the table's stamp is
+    // unchanged. SQLite: the schema version, which changes with every change
+    // of any table, also by other processes. PostgreSQL: the table's oid and
+    // the row versions of its catalogue rows.
     struct CachedDef {
-        qint64 schemaVersion = -1;
-        QList<DbRow> catalogue;
+        QString stamp;
         DbTableDef def;
     };
     QHash<QString, CachedDef> definitions_;

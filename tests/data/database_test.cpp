@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSqlQuery>
 
+#include <functional>
+
 namespace {
 
 class DatabaseTest : public DbEngineTest {
@@ -77,18 +79,61 @@ TEST_P(DatabaseTest, AColumnAddedByAStatementShowsInTheDefinition)
 
 TEST_P(DatabaseTest, ADefinitionReadBeforeAnotherConnectionChangedTheTableIsNotReused)
 {
+    struct Change {
+        const char *sql;
+        std::function<void(const DbTableDef &)> check;
+    };
+    const int fieldCount = int(AddressTableDef().fields().size());
+    const Change changes[] = {
+        {"ALTER TABLE \"Adressen\" DROP COLUMN \"Rabatt\"",
+         [&](const DbTableDef &def) {
+             EXPECT_FALSE(def.field(QStringLiteral("Rabatt")));
+             EXPECT_EQ(def.fields().size(), fieldCount - 1);
+         }},
+        {"ALTER TABLE \"Adressen\" ADD \"Neu\" INTEGER",
+         [&](const DbTableDef &def) {
+             ASSERT_TRUE(def.field(QStringLiteral("Neu")));
+             EXPECT_EQ(def.fields().size(), fieldCount + 1);
+         }},
+        {"ALTER TABLE \"Adressen\" RENAME COLUMN \"Bemerkung\" TO \"Notiz\"",
+         [&](const DbTableDef &def) {
+             EXPECT_FALSE(def.field(QStringLiteral("Bemerkung")));
+             EXPECT_TRUE(def.field(QStringLiteral("Notiz")));
+         }},
+        {"DROP TABLE \"Adressen\"; CREATE TABLE \"Adressen\" (\"KundenNummer\" VARCHAR(10))",
+         [&](const DbTableDef &def) {
+             EXPECT_EQ(def.fields().size(), 1);
+             EXPECT_TRUE(def.field(QStringLiteral("KundenNummer")));
+         }},
+    };
+    for (const Change &change : changes) {
+        SCOPED_TRACE(change.sql);
+        ASSERT_TRUE(db->createTable(AddressTableDef())) << db->lastError().text().toStdString();
+        ASSERT_TRUE(db->tableDef(QStringLiteral("Adressen")));
+        {
+            const std::unique_ptr<DbDatabase> other = handle->openDatabase();
+            for (const QString &statement : QString::fromUtf8(change.sql).split(QStringLiteral("; ")))
+                ASSERT_TRUE(other->execSql(statement)) << other->lastError().text().toStdString();
+        }
+        const std::optional<DbTableDef> def = db->tableDef(QStringLiteral("Adressen"));
+        ASSERT_TRUE(def) << db->lastError().text().toStdString();
+        change.check(*def);
+        DbTable table(db.get());
+        table.setTableName(QStringLiteral("Adressen"));
+        EXPECT_TRUE(table.open()) << table.lastError().text().toStdString();
+        table.close();
+        ASSERT_TRUE(db->dropTable(QStringLiteral("Adressen"))) << db->lastError().text().toStdString();
+    }
+}
+
+TEST_P(DatabaseTest, ATableDroppedByAnotherConnectionIsReportedMissing)
+{
     ASSERT_TRUE(db->createTable(AddressTableDef()));
-    ASSERT_TRUE(db->tableDef(QStringLiteral("Adressen"))->field(QStringLiteral("Rabatt")));
+    ASSERT_TRUE(db->tableDef(QStringLiteral("Adressen")));
     const std::unique_ptr<DbDatabase> other = handle->openDatabase();
-    ASSERT_TRUE(other->execSql(QStringLiteral("ALTER TABLE \"Adressen\" DROP COLUMN \"Rabatt\"")))
-        << other->lastError().text().toStdString();
-    const std::optional<DbTableDef> def = db->tableDef(QStringLiteral("Adressen"));
-    ASSERT_TRUE(def);
-    EXPECT_FALSE(def->field(QStringLiteral("Rabatt")));
-    EXPECT_EQ(def->fields().size(), AddressTableDef().fields().size() - 1);
-    DbTable table(db.get());
-    table.setTableName(QStringLiteral("Adressen"));
-    EXPECT_TRUE(table.open()) << table.lastError().text().toStdString();
+    ASSERT_TRUE(other->execSql(QStringLiteral("DROP TABLE \"Adressen\"")));
+    EXPECT_FALSE(db->tableDef(QStringLiteral("Adressen")));
+    EXPECT_EQ(db->lastError().code(), DBERR_TABLE_NOT_FOUND);
 }
 
 TEST_P(DatabaseTest, RefusesInvalidDefinitions)
