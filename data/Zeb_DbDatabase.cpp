@@ -471,8 +471,13 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
     for (const DbRow &column : *columns) {
         const QString columnName = column.value(0).toString();
         const DbFieldDef *known = stored ? stored->field(columnName) : nullptr;
-        const DbFieldDef field =
-            known ? *known : FieldFromEngineType(columnName, column.value(1).toString(), column.value(2).toBool());
+        const DbFieldDef engineField =
+            FieldFromEngineType(columnName, column.value(1).toString(), column.value(2).toBool());
+        DbFieldDef field = known ? *known : engineField;
+        // A restructuring script may have widened or narrowed a text column;
+        // values are cut to the size the engine keeps, not to the stored one.
+        if (known && known->type == DbFieldType::String && engineField.type == DbFieldType::String)
+            field.size = engineField.size;
         def.addField(field);
         if (column.value(3).toInt() > 0)
             primaryFields.insert(column.value(3).toInt(), field.name);

@@ -380,6 +380,41 @@ TEST_P(DatabaseTest, AliasesNameDatabases)
 
 KALVO_INSTANTIATE_ENGINES(DatabaseTest);
 
+// Only the server changes the type of a column in place, as a restructuring
+// script may do.
+class ServerDatabaseTest : public DatabaseTest {};
+
+TEST_P(ServerDatabaseTest, AColumnResizedByAScriptTakesTheSizeTheServerKeeps)
+{
+    ASSERT_TRUE(db->createTable(AddressTableDef()));
+    ASSERT_EQ(db->tableDef(QStringLiteral("Adressen"))->field(QStringLiteral("Name"))->size, 40);
+    const QString longName(70, QLatin1Char('n'));
+    struct Resize {
+        int size;
+        QString stored;
+    };
+    for (const Resize &resize : {Resize{80, longName}, Resize{10, longName.left(10)}}) {
+        SCOPED_TRACE(resize.size);
+        ASSERT_TRUE(db->execSql(QStringLiteral("DELETE FROM Adressen")));
+        ASSERT_TRUE(db->execSql(
+            QStringLiteral("ALTER TABLE \"Adressen\" ALTER COLUMN \"Name\" TYPE VARCHAR(%1)").arg(resize.size)))
+            << db->lastError().text().toStdString();
+        const std::optional<DbTableDef> def = db->tableDef(QStringLiteral("Adressen"));
+        ASSERT_TRUE(def);
+        EXPECT_EQ(def->field(QStringLiteral("Name"))->size, resize.size);
+        EXPECT_EQ(def->field(QStringLiteral("Name"))->description, QStringLiteral("Name des Kunden"));
+        DbTable table(db.get());
+        table.setTableName(QStringLiteral("Adressen"));
+        ASSERT_TRUE(table.open() && table.insert()) << table.lastError().text().toStdString();
+        table.fieldByName(QStringLiteral("KundenNummer"))->setValue(QStringLiteral("1"));
+        table.fieldByName(QStringLiteral("Name"))->setValue(longName);
+        ASSERT_TRUE(table.post()) << table.lastError().text().toStdString();
+        EXPECT_EQ(column(QStringLiteral("SELECT Name FROM Adressen")), QStringList{resize.stored});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Server, ServerDatabaseTest, ::testing::Values(DbEngine::Postgres), EngineParamName);
+
 TEST(FieldTypes, NamesAndGroups)
 {
     const DbFieldType numeric[] = {DbFieldType::SmallInt, DbFieldType::Integer, DbFieldType::LargeInt,
