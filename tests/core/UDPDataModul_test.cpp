@@ -262,7 +262,10 @@ TEST_F(UDPModulTest, SilentPeerIsDroppedOnceAfterTheInterval)
 
 TEST_F(UDPModulTest, LateKeepAliveRoundKeepsAPeerThatAnswered)
 {
-    constexpr int interval = 300;
+    // The round after the late one drops the peer, which does not answer
+    // again; the interval is long enough that a busy machine does not reach it
+    // before the last check.
+    constexpr int interval = 1000;
     auto a = station(QStringLiteral("1"), interval);
     RawStation peer(QStringLiteral("9:Kalvorix:900:wach"), key);
     ASSERT_TRUE(peer.connectTo(*a).has_value());

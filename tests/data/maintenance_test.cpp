@@ -41,9 +41,6 @@ protected:
         return rows ? rows->value(0).value(0).toLongLong() : -1;
     }
 
-    // A snapshot held by any other session of the database (the server's
-    // background analyse of the catalogue, say) keeps the deleted rows alive
-    // through a pack. Wait, bounded, until none is left.
     bool waitUntilNoOtherSessionHoldsASnapshot()
     {
         const QDeadlineTimer deadline(60000);
@@ -89,17 +86,25 @@ TEST_P(MaintenanceTest, PackGivesBackTheSpaceOfDeletedRows)
         ASSERT_TRUE(db->execInternal(QStringLiteral("ALTER TABLE adressen SET (autovacuum_enabled = false)")));
     fill(*db, 2000);
     ASSERT_TRUE(db->execSql(QStringLiteral("DELETE FROM Adressen WHERE DatasetID > 100")));
-    if (engine() == DbEngine::Postgres)
-        ASSERT_TRUE(waitUntilNoOtherSessionHoldsASnapshot()) << otherSessions().toStdString();
     const qint64 before = tableSize();
-    DbPackTask pack(db->session(), handle->target(), QStringLiteral("Adressen"));
-    pack.start();
-    ASSERT_TRUE(pack.wait(120000));
-    EXPECT_EQ(pack.errorNumber(), 0) << pack.errorText().toStdString();
-    EXPECT_EQ(pack.total(), 100);
-    EXPECT_EQ(pack.processed(), 100);
-    EXPECT_EQ(pack.percent(), 100);
-    EXPECT_LT(tableSize(), before / 2);
+    // A snapshot that another session of the database took before the pack
+    // (the server's background analyse of the new catalogue, say) keeps the
+    // deleted rows alive through it. Such a pack is repeated once no other
+    // session holds a snapshot, a bounded number of times.
+    qint64 after = before;
+    for (int attempt = 0; attempt < 5 && after >= before / 2; ++attempt) {
+        if (engine() == DbEngine::Postgres)
+            ASSERT_TRUE(waitUntilNoOtherSessionHoldsASnapshot()) << otherSessions().toStdString();
+        DbPackTask pack(db->session(), handle->target(), QStringLiteral("Adressen"));
+        pack.start();
+        ASSERT_TRUE(pack.wait(120000));
+        EXPECT_EQ(pack.errorNumber(), 0) << pack.errorText().toStdString();
+        EXPECT_EQ(pack.total(), 100);
+        EXPECT_EQ(pack.processed(), 100);
+        EXPECT_EQ(pack.percent(), 100);
+        after = tableSize();
+    }
+    EXPECT_LT(after, before / 2);
     EXPECT_EQ(column(*db, QStringLiteral("SELECT count(*) FROM Adressen")), QStringList{QStringLiteral("100")});
     DbTable table(db.get());
     table.setTableName(QStringLiteral("Adressen"));
