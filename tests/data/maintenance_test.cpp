@@ -87,9 +87,9 @@ TEST_P(MaintenanceTest, PackGivesBackTheSpaceOfDeletedRows)
     fill(*db, 2000);
     ASSERT_TRUE(db->execSql(QStringLiteral("DELETE FROM Adressen WHERE DatasetID > 100")));
     const qint64 before = tableSize();
-    // A snapshot that another session of the database took before the pack
+    // A snapshot that another session of the database took before the delete
     // (the server's background analyse of the new catalogue, say) keeps the
-    // deleted rows alive through it. Such a pack is repeated once no other
+    // deleted rows alive through a pack. Such a pack is repeated once no other
     // session holds a snapshot, a bounded number of times.
     qint64 after = before;
     for (int attempt = 0; attempt < 5 && after >= before / 2; ++attempt) {
