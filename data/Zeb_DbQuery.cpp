@@ -140,8 +140,8 @@ bool DbQuery::fetchWindow(qint64 offset)
         query.finish();
         return fail(MapSqlError(database()->engine(), error, rewritten_.sql));
     }
-    // Every row is read before anything else runs on the connection: the
-    // server driver streams rows and would drop the rest.
+    // Every row is read before describe() runs statements of its own on the
+    // same connection; a forward-only SQLite statement is still stepping.
     const QSqlRecord record = query.record();
     QList<QVariantList> raw;
     while (query.next()) {
