@@ -1,20 +1,22 @@
 #include "app/KalvoStartup.h"
 
 #include "app/Kalvo_Main.h"
-#include "core/Zeb_BaseForm.h"
 #include "core/Zeb_Config.h"
 #include "core/Zeb_DLLController.h"
 #include "core/Zeb_Dialogs.h"
-#include "core/Zeb_ExitForm.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_MessageController.h"
 #include "core/Zeb_ProcessIdentity.h"
 #include "core/Zeb_SingleInstance.h"
 #include "core/Zeb_Startup.h"
-#include "core/Zeb_StartupForm.h"
 #include "core/Zeb_UDP_DataModul.h"
 #include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_TableSettings.h"
+#include "ui/Zeb_BaseForm.h"
+#include "ui/Zeb_ExitForm.h"
+#include "ui/Zeb_Startup.h"
+#include "ui/Zeb_StartupForm.h"
+#include "ui/Zeb_UserInterface.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -69,6 +71,7 @@ KalvoStartup::~KalvoStartup() = default;
 
 int KalvoStartup::Run()
 {
+    InstallWidgetUserInterface();
     InitProcessIdentity(arguments_);
     firstInstance_ = AcquireFirstInstance();
     openServices();

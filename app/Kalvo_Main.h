@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Zeb_MainForm.h"
+#include "ui/Zeb_MainForm.h"
 
 // The business main window: one tab per entry of TABSHEETORDER (the record
 // frame on a tab is addressed by the tab's caption), the action that hides

@@ -4,9 +4,9 @@
 // QSqlQuery, so the layer's overhead reads as the ratio of the two.
 // The rows are built once per run, in one transaction with prepared
 // multi-row inserts.
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbSqlText.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbTable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,9 +1,9 @@
 // A list report over a user data set to PDF, beside drawing the same texts
 // at the same places straight into a QPdfWriter, and the same list read
 // from an SQLite table through the database data set.
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbSession.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbSession.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "reports/DisplayFormat.h"
 #include "reports/Report.h"
 #include "reports/ReportDbDataSet.h"

@@ -1,8 +1,16 @@
-# kalvo_add_library(<name> <folder> [DEPENDS libs...])
-# One static library per top-level folder; every .cpp of the folder belongs to it.
+# kalvo_add_library(<name> [DEPENDS libs...])
+# One static library per folder; every .cpp of the folder belongs to it. A
+# folder without sources yet gives an interface library that passes its
+# dependencies on, so that the layers above can already link it.
 function(kalvo_add_library name)
   cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(NOT sources)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
+    target_link_libraries(${name} INTERFACE ${ARG_DEPENDS})
+    return()
+  endif()
   add_library(${name} STATIC ${sources})
   # Qt's moc step only reruns for the headers it saw last time; when a glob
   # brings a new file, its output stamp is removed so that it runs again.
@@ -21,29 +29,27 @@ function(kalvo_add_library name)
   target_precompile_headers(${name} PRIVATE <QtCore/QtCore>)
 endfunction()
 
-# kalvo_add_tests(<folder-name> LIBS libs...)
-# Every *_test.cpp in the current folder becomes one test program, so that a
-# broken test file never hides the results of the others.
-function(kalvo_add_tests prefix)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+# kalvo_add_tests(<name> APPLICATION Core|Gui|Widgets LIBS libs... [SUPPORT files...])
+# Every *_test.cpp of the folder goes into one test program <name>_tests, with
+# the folder's support files and a main that creates the application object
+# (Widgets: with the program's windows installed for the questions of the
+# layers below). CTest runs each test in a process of its own, so one failing
+# or crashing test never hides the results of the others.
+function(kalvo_add_tests name)
+  cmake_parse_arguments(ARG "" "APPLICATION" "LIBS;SUPPORT" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
-  file(GLOB support CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp")
-  # The precompiled header is built once per test folder: Qt's test module
-  # defines the folder's build directory, and a header precompiled in another
-  # folder would be refused.
-  set(pch_target "${prefix}_pch")
-  add_library(${pch_target} STATIC "${CMAKE_SOURCE_DIR}/tests/support/pch.cpp")
-  target_link_libraries(${pch_target} PRIVATE ${ARG_LIBS} kalvo_testsupport)
-  target_precompile_headers(${pch_target} PRIVATE <QtCore/QtCore> <gtest/gtest.h>)
-  foreach(test_source IN LISTS tests)
-    get_filename_component(test_name "${test_source}" NAME_WE)
-    set(target "${prefix}_${test_name}")
-    add_executable(${target} "${test_source}" ${support})
-    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} kalvo_testsupport GTest::gtest)
-    target_precompile_headers(${target} REUSE_FROM ${pch_target})
-    gtest_discover_tests(${target}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
-  endforeach()
+  set(target "${name}_tests")
+  add_executable(${target} ${tests} ${ARG_SUPPORT} "${CMAKE_SOURCE_DIR}/tests/support/TestMain.cpp")
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+  target_compile_definitions(${target} PRIVATE KALVO_TEST_APPLICATION_${ARG_APPLICATION})
+  target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS} kalvo_testsupport)
+  if(ARG_APPLICATION STREQUAL "Widgets")
+    target_link_libraries(${target} PRIVATE kalvo_ui)
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <gtest/gtest.h>)
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QColor>
-#include <QPalette>
 #include <QString>
 #include <QStringList>
 
@@ -34,7 +32,3 @@ QString ColourToText(TColor colour);
 
 // Every colour name in list order.
 QStringList ColourNames();
-
-// The colour on screen. System colours take their colour from `palette`;
-// clNone and clDefault give an invalid QColor (the widget keeps its own).
-QColor ToQColor(TColor colour, const QPalette &palette);

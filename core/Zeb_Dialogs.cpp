@@ -1,15 +1,8 @@
 #include "core/Zeb_Dialogs.h"
 
-#include "core/Zeb_Colours.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QScreen>
+#include "core/Zeb_UserInterface.h"
 
 namespace {
 
@@ -25,89 +18,24 @@ QString logText(const QString &body)
     return brace < 0 ? body : body.left(brace);
 }
 
-QWidget *boxParent(QWidget *control)
-{
-    return control ? control->window() : QApplication::activeWindow();
-}
-
 void beepIf(bool beep)
 {
-    if (beep && qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::beep();
+    if (beep)
+        Beep();
 }
 
-QString answerWord(QMessageBox::StandardButton button)
+QString answerWord(MsgButton button)
 {
     switch (button) {
-    case QMessageBox::Yes:
+    case MsgButton::Yes:
         return QStringLiteral("Ja");
-    case QMessageBox::Cancel:
+    case MsgButton::Cancel:
         return QStringLiteral("Abbrechen");
-    case QMessageBox::Ok:
+    case MsgButton::OK:
         return QStringLiteral("OK");
     default:
         return QStringLiteral("Nein");
     }
-}
-
-QMessageBox::StandardButton standardButton(MsgButton button)
-{
-    switch (button) {
-    case MsgButton::Yes:
-        return QMessageBox::Yes;
-    case MsgButton::No:
-        return QMessageBox::No;
-    case MsgButton::OK:
-        return QMessageBox::Ok;
-    case MsgButton::Cancel:
-        return QMessageBox::Cancel;
-    case MsgButton::Abort:
-        return QMessageBox::Abort;
-    case MsgButton::Retry:
-        return QMessageBox::Retry;
-    case MsgButton::Ignore:
-        return QMessageBox::Ignore;
-    case MsgButton::All:
-        return QMessageBox::YesToAll;
-    }
-    return QMessageBox::No;
-}
-
-QString titleFor(QMessageBox::Icon icon)
-{
-    switch (icon) {
-    case QMessageBox::Critical:
-        return QStringLiteral("Fehler");
-    case QMessageBox::Warning:
-        return QStringLiteral("Warnung");
-    case QMessageBox::Question:
-        return QStringLiteral("Bestätigen");
-    default:
-        return QStringLiteral("Information");
-    }
-}
-
-void setGermanButtonTexts(QMessageBox &box)
-{
-    const std::pair<QMessageBox::StandardButton, const char *> texts[] = {
-        {QMessageBox::Yes, "&Ja"},
-        {QMessageBox::No, "&Nein"},
-        {QMessageBox::Ok, "OK"},
-        {QMessageBox::Cancel, "Abbrechen"},
-        {QMessageBox::Abort, "Abbruch"},
-        {QMessageBox::Retry, "&Wiederholen"},
-        {QMessageBox::Ignore, "&Ignorieren"},
-        {QMessageBox::YesToAll, "&Alle"},
-    };
-    for (const auto &[which, text] : texts) {
-        if (QAbstractButton *button = box.button(which))
-            button->setText(QString::fromUtf8(text));
-    }
-}
-
-bool isConfirmKey(int key)
-{
-    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space;
 }
 
 QuestionAnswerHook &answerHook()
@@ -116,24 +44,22 @@ QuestionAnswerHook &answerHook()
     return hook;
 }
 
-QMessageBox::StandardButton ask(int number, const QString &text, QWidget *control, QMessageBox::StandardButtons buttons)
+MsgButton ask(int number, const QString &text, QObject *control, const QList<MsgButton> &buttons)
 {
     const QString body = messageBody(number, text);
     if (DialogsNeverBlock()) {
-        QMessageBox::StandardButton answer = answerHook() ? answerHook()(number, text) : QMessageBox::NoButton;
-        if (answer == QMessageBox::NoButton || !buttons.testFlag(answer))
+        std::optional<MsgButton> answer = answerHook() ? answerHook()(number, text) : std::nullopt;
+        if (!answer || !buttons.contains(*answer))
             answer = DefaultButtonOf(LayoutMessageText(body), buttons);
-        Log(number, logText(body) + QStringLiteral(" -> ") + answerWord(answer), LOG_INFO);
-        return answer;
+        Log(number, logText(body) + QStringLiteral(" -> ") + answerWord(*answer), LOG_INFO);
+        return *answer;
     }
-    TZebMessageBox box(QMessageBox::Question, body, buttons, boxParent(control));
-    return static_cast<QMessageBox::StandardButton>(box.exec());
+    return UserInterface()->ShowBox(BoxKind::Question, body, buttons, control);
 }
 
-void showBox(QMessageBox::Icon icon, const QString &text, QWidget *control)
+void showBox(BoxKind kind, const QString &text, QObject *control)
 {
-    TZebMessageBox box(icon, text, QMessageBox::Ok, boxParent(control));
-    box.exec();
+    UserInterface()->ShowBox(kind, text, {MsgButton::OK}, control);
 }
 
 } // namespace
@@ -145,97 +71,17 @@ void SetQuestionAnswerHook(QuestionAnswerHook hook)
 
 bool DialogsNeverBlock()
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return true;
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    const TUserInterface *ui = UserInterface();
+    return !ui || ui->NeverBlocks();
 }
 
-QMessageBox::StandardButton DefaultButtonOf(const MessageLayout &layout, QMessageBox::StandardButtons buttons)
+MsgButton DefaultButtonOf(const MessageLayout &layout, const QList<MsgButton> &buttons)
 {
-    const QMessageBox::StandardButton named = standardButton(layout.defaultButton);
-    if (buttons.testFlag(named))
-        return named;
-    if (buttons.testFlag(QMessageBox::No))
-        return QMessageBox::No;
-    for (int bit = 0; bit < 32; ++bit) {
-        const auto button = static_cast<QMessageBox::StandardButton>(1u << bit);
-        if (buttons.testFlag(button))
-            return button;
-    }
-    return QMessageBox::NoButton;
-}
-
-TZebMessageBox::TZebMessageBox(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-                               QWidget *parent)
-    : QMessageBox(icon, titleFor(icon), QString(), buttons, parent), layout_(LayoutMessageText(text))
-{
-    setObjectName(QStringLiteral("ZebMessageBox"));
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setTextFormat(Qt::PlainText);
-    setText(layout_.lines.join(QLatin1Char('\n')));
-    setGermanButtonTexts(*this);
-    if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
-        label->setAlignment(layout_.alignment | Qt::AlignVCenter);
-
-    defaultAnswer_ = DefaultButtonOf(layout_, buttons);
-    setDefaultButton(defaultAnswer_);
-
-    if (!layout_.colourText.isEmpty()) {
-        const QColor colour = ToQColor(ColourFromText(layout_.colourText, clBtnFace), palette());
-        if (colour.isValid()) {
-            QPalette pal = palette();
-            pal.setColor(QPalette::Window, colour);
-            setPalette(pal);
-            setAutoFillBackground(true);
-        }
-    }
-
-    refuseConfirmation_ = layout_.refuseImmediateEnter;
-    installEventFilter(this);
-    for (QAbstractButton *button : findChildren<QAbstractButton *>())
-        button->installEventFilter(this);
-
-    // Room for the lines as the box's height rule asks.
-    const int wanted = MessageBoxHeight(fontMetrics().height(), int(layout_.lines.size()));
-    const int natural = sizeHint().height();
-    if (auto *label = findChild<QLabel *>(QStringLiteral("qt_msgbox_label")); label && wanted > natural)
-        label->setMinimumHeight(label->sizeHint().height() + wanted - natural);
-}
-
-bool TZebMessageBox::eventFilter(QObject *watched, QEvent *event)
-{
-    if (!refuseConfirmation_)
-        return QMessageBox::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::KeyPress: {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (isConfirmKey(key->key())) {
-            QApplication::beep();
-            return true;
-        }
-        refuseConfirmation_ = false;
-        break;
-    }
-    case QEvent::KeyRelease:
-        // The release of a refused Space would still click the button.
-        if (isConfirmKey(static_cast<QKeyEvent *>(event)->key()))
-            return true;
-        break;
-    case QEvent::MouseButtonPress:
-        refuseConfirmation_ = false;
-        break;
-    default:
-        break;
-    }
-    return QMessageBox::eventFilter(watched, event);
-}
-
-void TZebMessageBox::showEvent(QShowEvent *event)
-{
-    QMessageBox::showEvent(event);
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    if (buttons.contains(layout.defaultButton))
+        return layout.defaultButton;
+    if (buttons.contains(MsgButton::No) || buttons.isEmpty())
+        return MsgButton::No;
+    return buttons.first();
 }
 
 QString ErrorBoxText(int number, const QString &text)
@@ -244,27 +90,27 @@ QString ErrorBoxText(int number, const QString &text)
     return number == 0 ? body : MessageText(2049, QString::number(number)) + QLatin1Char(';') + body;
 }
 
-void ShowError(int number, const QString &text, QWidget *control, bool beep)
+void ShowError(int number, const QString &text, QObject *control, bool beep)
 {
     const QString body = messageBody(number, text);
     Log(number, logText(body), LOG_ERROR);
     beepIf(beep);
     if (DialogsNeverBlock())
         return;
-    showBox(QMessageBox::Critical, ErrorBoxText(number, text), control);
+    showBox(BoxKind::Error, ErrorBoxText(number, text), control);
 }
 
-void ShowWarning(int number, const QString &text, QWidget *control, bool beep)
+void ShowWarning(int number, const QString &text, QObject *control, bool beep)
 {
     const QString body = messageBody(number, text);
     Log(number, logText(body), LOG_WARNING);
     beepIf(beep);
     if (DialogsNeverBlock())
         return;
-    showBox(QMessageBox::Warning, body, control);
+    showBox(BoxKind::Warning, body, control);
 }
 
-void ShowInfo(int number, const QString &text, QWidget *control, bool beep)
+void ShowInfo(int number, const QString &text, QObject *control, bool beep)
 {
     const QString body = messageBody(number, text);
     const QString word = body.trimmed();
@@ -276,17 +122,17 @@ void ShowInfo(int number, const QString &text, QWidget *control, bool beep)
         Log(number, logText(body), LOG_INFO);
         return;
     }
-    showBox(QMessageBox::Information, body, control);
+    showBox(BoxKind::Information, body, control);
 }
 
-QMessageBox::StandardButton AskYesNo(int number, const QString &text, QWidget *control)
+MsgButton AskYesNo(int number, const QString &text, QObject *control)
 {
-    return ask(number, text, control, QMessageBox::Yes | QMessageBox::No);
+    return ask(number, text, control, {MsgButton::Yes, MsgButton::No});
 }
 
-QMessageBox::StandardButton AskYesNoCancel(int number, const QString &text, QWidget *control)
+MsgButton AskYesNoCancel(int number, const QString &text, QObject *control)
 {
-    return ask(number, text, control, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    return ask(number, text, control, {MsgButton::Yes, MsgButton::No, MsgButton::Cancel});
 }
 
 void InstallTraceBoxes()

@@ -4,8 +4,8 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_ProcessIdentity.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -76,7 +76,9 @@ LogState &state()
 QString bannerText(const char *what)
 {
     const ProcessIdentity &identity = Identity();
-    return QString::asprintf("***** <PROCESS>: %s  (V%s)   PID=%d   %s", qUtf8Printable(identity.exePath),
+    // A process that never read its command line (a test, a tool) still names its program.
+    const QString program = identity.exePath.isEmpty() ? identity.programName : identity.exePath;
+    return QString::asprintf("***** <PROCESS>: %s  (V%s)   PID=%d   %s", qUtf8Printable(program),
                              qUtf8Printable(identity.versionText), static_cast<int>(QCoreApplication::applicationPid()),
                              what);
 }
@@ -139,12 +141,6 @@ eTraceLevel traceBitsOfWord(const QString &word)
 bool optionItemOn(const tBoolean *option, int index)
 {
     return option && option->Value(index);
-}
-
-void beep()
-{
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::beep();
 }
 
 } // namespace
@@ -403,7 +399,7 @@ void Trace(const QString &text, const QString &source, int category, int logLeve
     lock.unlock();
 
     if (beepOn && category <= TRACE_WARNING)
-        beep();
+        Beep();
     if (s.viewers.load() > 0) {
         Log(0, line, logLevel);
         if (forwarder)

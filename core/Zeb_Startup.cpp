@@ -2,45 +2,18 @@
 
 #include "core/Zeb_Config.h"
 #include "core/Zeb_Dialogs.h"
-#include "core/Zeb_ExitForm.h"
 #include "core/Zeb_MessageController.h"
-#include "core/Zeb_PasswordInput.h"
 #include "core/Zeb_ProcessIdentity.h"
 #include "core/Zeb_SingleInstance.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QWidget>
+#include <optional>
 
 namespace {
 
 bool masterPasswordEntered = false;
-
-QWidget *ownWindow()
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return nullptr;
-    if (QWidget *active = QApplication::activeWindow())
-        return active;
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (QWidget *window : windows) {
-        if (window->isVisible())
-            return window;
-    }
-    return nullptr;
-}
-
-void bringOwnWindowToFront()
-{
-    QWidget *window = ownWindow();
-    if (!window)
-        return;
-    if (window->isMinimized())
-        window->showNormal();
-    window->raise();
-    window->activateWindow();
-}
+PasswordEntryFunction passwordEntry;
 
 } // namespace
 
@@ -74,9 +47,9 @@ bool CheckFunctionAccess(int functionNumber, bool flagOnly)
         return free;
     if (free || IsAdmin())
         return true;
-    return AskPassword(ownWindow(),
-                       Unscramble(Security().adminPasswordScrambled, SecretKeyFor(QStringLiteral("ADMINPW"))), 0,
-                       QStringLiteral("Administrator Passwort:"), QStringLiteral("DEFAULT"));
+    // No owner: the dialog takes the program's own window.
+    return AskPassword(nullptr, Unscramble(Security().adminPasswordScrambled, SecretKeyFor(QStringLiteral("ADMINPW"))),
+                       0, QStringLiteral("Administrator Passwort:"), QStringLiteral("DEFAULT"));
 }
 
 PasswordCheck EvaluatePassword(const QString &entered, const QString &expectedPassword)
@@ -97,6 +70,16 @@ bool SuperUserRights()
     return Security().superUserMode || masterPasswordEntered;
 }
 
+void SetPasswordEntryFunction(PasswordEntryFunction entry)
+{
+    passwordEntry = std::move(entry);
+}
+
+const PasswordEntryFunction &PasswordEntry()
+{
+    return passwordEntry;
+}
+
 bool AskPasswordLoop(const std::function<PasswordAnswer()> &showDialog)
 {
     for (;;) {
@@ -109,7 +92,7 @@ bool AskPasswordLoop(const std::function<PasswordAnswer()> &showDialog)
     }
 }
 
-bool AskPassword(QWidget *owner, const QString &expectedPassword, int helpContext, const QString &prompt,
+bool AskPassword(QObject *owner, const QString &expectedPassword, int helpContext, const QString &prompt,
                  const QString &caption)
 {
     if (const PasswordEntryFunction &entry = PasswordEntry()) {
@@ -123,50 +106,7 @@ bool AskPassword(QWidget *owner, const QString &expectedPassword, int helpContex
         ShowInfo(0, QStringLiteral("Passwortabfrage ohne Bildschirm nicht möglich: ") + prompt);
         return false;
     }
-    TPasswordInput dialog(owner);
-    dialog.ExpectedPassword = expectedPassword;
     // There is no help file to point into; the parameter stays for callers that pass one.
     static_cast<void>(helpContext);
-    dialog.SetPrompt(prompt);
-    if (caption == QLatin1String("DEFAULT")) {
-        if (owner)
-            dialog.setWindowTitle(owner->window()->windowTitle());
-    } else if (!caption.isEmpty()) {
-        dialog.setWindowTitle(caption);
-    }
-    return AskPasswordLoop([&dialog] {
-        dialog.ED_Password->clear();
-        const bool ok = dialog.exec() == QDialog::Accepted;
-        return PasswordAnswer{ok, dialog.Accepted};
-    });
-}
-
-void ExitWithCountdown(const QString &parameters, QWidget *owner)
-{
-    const QStringList words = WordList(parameters, QStringLiteral(", "));
-    for (const QString &word : words) {
-        if (word.compare(QLatin1String("CANCEL"), Qt::CaseInsensitive) == 0) {
-            if (TZeb_ExitForm *form = Zeb_ExitForm())
-                form->close();
-            return;
-        }
-    }
-    const int seconds = TextToInt(parameters, 0);
-    if (!parameters.isEmpty() && seconds != 0) {
-        // One countdown at a time: a second request leaves the running one as it is.
-        if (!Zeb_ExitForm())
-            (new TZeb_ExitForm(seconds, owner))->show();
-        return;
-    }
-    PostLine(QStringLiteral("EXIT"), true);
-}
-
-void ActivatePreviousInstance(const QString &text)
-{
-    if (IsFirstInstance()) {
-        bringOwnWindowToFront();
-        return;
-    }
-    if (TSingleInstance *lock = FirstInstanceLock())
-        lock->SendToFirst(text, 2000);
+    return UserInterface()->AskPassword(owner, expectedPassword, prompt, caption);
 }

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
-class QWidget;
+class QObject;
 
 // ---- administrator and function rights
 
@@ -40,6 +41,13 @@ PasswordCheck EvaluatePassword(const QString &entered, const QString &expectedPa
 // Superuser mode is on, or the master password was entered at the last password dialog.
 bool SuperUserRights();
 
+// Stands in for the password dialog where nobody can answer it (tests,
+// scripted runs): gets the prompt and answers the entered text, or nothing
+// for Cancel. An empty function brings the dialog back.
+using PasswordEntryFunction = std::function<std::optional<QString>(const QString &prompt)>;
+void SetPasswordEntryFunction(PasswordEntryFunction entry);
+const PasswordEntryFunction &PasswordEntry();
+
 // What one showing of the password dialog gave.
 struct PasswordAnswer {
     bool okPressed = false;
@@ -50,14 +58,10 @@ struct PasswordAnswer {
 bool AskPasswordLoop(const std::function<PasswordAnswer()> &showDialog);
 // The password dialog. Caption "DEFAULT" takes the owner's caption; each ";"
 // of the prompt is a line break. Without a display nothing can be entered: false.
-bool AskPassword(QWidget *owner, const QString &expectedPassword, int helpContext, const QString &prompt,
+bool AskPassword(QObject *owner, const QString &expectedPassword, int helpContext, const QString &prompt,
                  const QString &caption);
 
 // ---- ending the program
-
-// "CANCEL" closes a running countdown; a number of seconds other than 0 starts
-// one (negative: cannot be cancelled); anything else posts EXIT to every handler.
-void ExitWithCountdown(const QString &parameters, QWidget *owner = nullptr);
 
 // How a restart is done: program, its arguments, the directory it starts in,
 // and the delay in seconds.
@@ -98,9 +102,3 @@ QString VersionTextOf(const QString &productName, const QString &version, const 
 QString WindowsVersionText();
 // The machine's IPv4 addresses (without loopback) joined by the separator.
 QString LocalAddresses(const QString &separator);
-
-// ---- first instance
-
-// In the first instance: brings its window to the front. In a later one: asks
-// the first instance of this station to come to the front, sending `text`.
-void ActivatePreviousInstance(const QString &text);

@@ -4,7 +4,7 @@
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DBNames.h"
-#include "data/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbDataSet.h"
 
 namespace {
 

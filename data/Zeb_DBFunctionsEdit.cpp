@@ -9,9 +9,9 @@
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsError.h"
 #include "data/Zeb_DBNames.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbDataSet.h"
 
 class tZeb_MemIniFile;
 

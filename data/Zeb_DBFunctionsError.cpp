@@ -3,7 +3,7 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_Dialogs.h"
 #include "data/Zeb_DBNames.h"
-#include "data/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbDataSet.h"
 
 void ShowDbError(const QString &tag, const QString &tableName, const EDatabaseError &error, bool skipLocked)
 {

@@ -5,12 +5,11 @@
 #include "data/Zeb_DBFunctionsError.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DBSQL.h"
-#include "data/Zeb_DbSqlText.h"
-#include "data/Zeb_DbTable.h"
-#include "data/Zeb_DbValueCodec.h"
+#include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbValueCodec.h"
 
 #include <QDateTime>
-#include <QMessageBox>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -411,7 +410,7 @@ qint64 GetAutoIncValue(DbTable *table, bool advance)
             }
             return *counter + 1;
         }
-        if (AskYesNo(2018, GetTableName(table, 0)) != QMessageBox::Yes)
+        if (AskYesNo(2018, GetTableName(table, 0)) != MsgButton::Yes)
             return 0;
     }
 }

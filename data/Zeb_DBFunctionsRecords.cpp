@@ -2,10 +2,10 @@
 
 #include "data/Zeb_DBFunctionsError.h"
 #include "data/Zeb_DBSQLRun.h"
-#include "data/Zeb_DbCachedDataSet.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbSqlText.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbCachedDataSet.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbTable.h"
 
 #include <QPointer>
 

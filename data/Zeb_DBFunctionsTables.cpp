@@ -2,16 +2,15 @@
 
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_Log.h"
-#include "core/Zeb_ProgressForm.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
 #include "data/Zeb_DBFunctionsError.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DB_DataModul.h"
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbPackTask.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbPackTask.h"
+#include "data/engine/Zeb_DbTable.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 
 namespace {
@@ -38,13 +37,6 @@ bool IsCachedDataSetName(const QString &name)
 {
     return ExtractWord(1, name, QStringLiteral("_ .")).compare(QLatin1String("CachedDataSet"), Qt::CaseInsensitive) ==
            0;
-}
-
-// The progress window needs a widget application; without one the pack runs
-// unseen.
-bool CanShowProgress()
-{
-    return qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
 QString PackStatus(const DbPackTask &task, qint64 elapsedMs)

@@ -3,10 +3,10 @@
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
-#include "data/Zeb_DbCachedDataSet.h"
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbCachedDataSet.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "core/Zeb_Log.h"
 #include "data/Zeb_DBFunctionsError.h"
 #include "data/Zeb_DBFunctionsFields.h"
-#include "data/Zeb_DbDataSet.h"
-#include "data/Zeb_DbValueCodec.h"
+#include "data/engine/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbValueCodec.h"
 
 #include <QDateTime>
 #include <optional>

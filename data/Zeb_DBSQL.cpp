@@ -1,7 +1,7 @@
 #include "data/Zeb_DBSQL.h"
 
 #include "core/Zeb_Log.h"
-#include "data/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbSqlText.h"
 
 #include <QRegularExpression>
 #include <QStringList>

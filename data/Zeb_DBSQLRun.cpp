@@ -4,8 +4,8 @@
 #include "core/Zeb_FileUtils.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_ProcessIdentity.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbSqlTokenizer.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbSqlTokenizer.h"
 
 #include <QDateTime>
 #include <QDir>

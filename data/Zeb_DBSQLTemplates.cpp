@@ -3,9 +3,9 @@
 #include "core/Zeb_IniFiles.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DBSQL.h"
-#include "data/Zeb_DbCachedDataSet.h"
-#include "data/Zeb_DbQuery.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/engine/Zeb_DbCachedDataSet.h"
+#include "data/engine/Zeb_DbQuery.h"
 
 #include <QStringList>
 

@@ -7,8 +7,8 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_ProcessIdentity.h"
 #include "data/Zeb_DB_DataModulVars.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/engine/Zeb_DbTable.h"
 
 #include <QDir>
 #include <QFile>

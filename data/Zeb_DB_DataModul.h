@@ -2,7 +2,7 @@
 
 #include "data/Zeb_BaseDatamodul.h"
 #include "data/Zeb_DB_DataModulSettings.h"
-#include "data/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbDatabase.h"
 
 #include <QPointer>
 #include <QRecursiveMutex>

@@ -5,8 +5,8 @@
 #include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DataSource.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 
 namespace {
 

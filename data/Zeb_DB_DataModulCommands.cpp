@@ -5,9 +5,7 @@
 #include "core/Zeb_MessageController.h"
 #include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
-#include "data/Zeb_DbTable.h"
-
-#include <QMessageBox>
+#include "data/engine/Zeb_DbTable.h"
 
 namespace {
 
@@ -58,15 +56,15 @@ int TDBM::ConfirmImport(DbTable *table, const QString &text, bool emptyTable, bo
     if (!table)
         return 0;
     const QString name = GetTableName(table, 0);
-    QMessageBox::StandardButton answer = emptyTable ? QMessageBox::No : QMessageBox::Yes;
+    MsgButton answer = emptyTable ? MsgButton::No : MsgButton::Yes;
     if (ask)
         answer =
             AskYesNoCancel(2125, text + QLatin1Char(';') + name + QLatin1Char(';') + name + QLatin1Char(';') + name);
     int result = 0;
-    if (answer == QMessageBox::Yes) {
-        result = AskYesNo(2127, name) == QMessageBox::Yes ? 1 : 0;
-    } else if (answer == QMessageBox::No) {
-        if (AskYesNo(2126, name) == QMessageBox::Yes) {
+    if (answer == MsgButton::Yes) {
+        result = AskYesNo(2127, name) == MsgButton::Yes ? 1 : 0;
+    } else if (answer == MsgButton::No) {
+        if (AskYesNo(2126, name) == MsgButton::Yes) {
             table->close();
             if (table->database()->emptyTable(table->tableName())) {
                 Log(2003, name, LOG_INFO);

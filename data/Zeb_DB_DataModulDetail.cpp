@@ -7,9 +7,9 @@
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DBSQL.h"
 #include "data/Zeb_DBSQLRun.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbSqlText.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbTable.h"
 
 #include <optional>
 

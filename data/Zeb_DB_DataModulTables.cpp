@@ -10,10 +10,10 @@
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DBSQLRun.h"
 #include "data/Zeb_DataSource.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbSqlText.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbTable.h"
 
 #include <QFile>
 #include <QThread>

@@ -1,6 +1,6 @@
 #include "data/Zeb_DataSource.h"
 
-#include "data/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbDataSet.h"
 
 TZebDataSource::TZebDataSource(QObject *parent, DbDataSet *dataSet) : QObject(parent)
 {

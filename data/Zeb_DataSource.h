@@ -1,10 +1,10 @@
 #pragma once
 
+#include "data/engine/Zeb_DbDataSet.h"
+
 #include <QObject>
 #include <QPointer>
 #include <functional>
-
-class DbDataSet;
 
 // The link between a data set and what shows it: a named component of a data
 // module with an Enabled flag (a table is opened only while a data source of

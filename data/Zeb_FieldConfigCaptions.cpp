@@ -5,7 +5,7 @@
 #include "core/Zeb_ResourceStrings.h"
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBNames.h"
-#include "data/Zeb_DbField.h"
+#include "data/engine/Zeb_DbField.h"
 
 namespace {
 

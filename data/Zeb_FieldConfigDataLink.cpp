@@ -5,10 +5,10 @@
 #include "data/Zeb_DBFunctionsCopy.h"
 #include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DBFunctionsFields.h"
-#include "data/Zeb_DbDataSet.h"
-#include "data/Zeb_DbSqlText.h"
-#include "data/Zeb_DbSqlTokenizer.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/engine/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbSqlTokenizer.h"
 
 #include <QList>
 #include <functional>

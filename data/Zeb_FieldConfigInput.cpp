@@ -3,11 +3,8 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_TextUtils.h"
-#include "data/Zeb_DBFunctionsControls.h"
 #include "data/Zeb_DBFunctionsFields.h"
-#include "data/Zeb_DbDataSet.h"
-
-#include <QWidget>
+#include "data/engine/Zeb_DbDataSet.h"
 
 namespace {
 
@@ -67,23 +64,6 @@ QString InputDefaultValue(const QString &inputDefaults)
     const QString rest = inputDefaults.trimmed().mid(open + 1);
     const qsizetype close = rest.indexOf(QLatin1Char(']'));
     return close < 0 ? rest : rest.left(close);
-}
-
-QString GetInputDefault(const QWidget *control, tZeb_IniFile *settings)
-{
-    const QString field = GetControlFieldName(control);
-    return field.isEmpty() ? QString() : InputDefaultValue(InputDefaultsOf(field, settings));
-}
-
-bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet *dataSet)
-{
-    DbField *field = GetControlField(control);
-    if (!dataSet || !field || GetControlDataSet(control) != dataSet || !dataSet->isEditing())
-        return false;
-    if (field->type() != DbFieldType::String && field->type() != DbFieldType::Boolean)
-        return false;
-    const QString value = GetInputDefault(control, settings);
-    return !value.isEmpty() && SetFieldFromText(field, value);
 }
 
 int GetTabOrder(const QString &section, const QString &parentName, tZeb_IniFile *settings)

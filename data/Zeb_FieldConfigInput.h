@@ -1,13 +1,12 @@
 #pragma once
 
-#include "data/Zeb_DbTableDef.h"
+#include "data/engine/Zeb_DbTableDef.h"
 
 #include <QString>
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 
 class DbDataSet;
-class QWidget;
 class tZeb_IniFile;
 
 // INPUTDEFAULTS of a field, from the table settings file or else the program
@@ -18,12 +17,6 @@ QString InputDefaultsOf(const QString &fieldName, tZeb_IniFile *settings);
 QStringList InputDefaultItems(const QString &fieldName, tZeb_IniFile *settings);
 // The text after the first "[" up to "]"; none when the list begins with it.
 QString InputDefaultValue(const QString &inputDefaults);
-// The default text of the control's field.
-QString GetInputDefault(const QWidget *control, tZeb_IniFile *settings);
-// Writes the default into the control's field when that is a text or boolean
-// field of `dataSet` and the data set is editing; false when nothing was written.
-bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet *dataSet);
-
 // The position in the tab order: key parent name + ".TabOrder" of the
 // section, else TabOrder; -1 when neither is set.
 int GetTabOrder(const QString &section, const QString &parentName, tZeb_IniFile *settings);

@@ -2,8 +2,8 @@
 
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBSQL.h"
-#include "data/Zeb_DbSqlText.h"
 #include "data/Zeb_SearchBufferLevels.h"
+#include "data/engine/Zeb_DbSqlText.h"
 
 #include <QDate>
 #include <QDateTime>

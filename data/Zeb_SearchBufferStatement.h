@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Zeb_DbTableDef.h"
-#include "data/Zeb_DbTypes.h"
+#include "data/engine/Zeb_DbTableDef.h"
+#include "data/engine/Zeb_DbTypes.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "reports/ReportDbDataSet.h"
 
-#include "data/Zeb_DbDataSet.h"
-#include "data/Zeb_DbTypes.h"
+#include "data/engine/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbTypes.h"
 
 ReportDbDataSet::ReportDbDataSet(const QString &userName, DbDataSet *source)
     : ReportDataSet(userName), dataSource(source)

@@ -1,8 +1,8 @@
-#include "core/FormTestSupport.h"
+#include "support/FormTestSupport.h"
 
 #include "app/Kalvo_Main.h"
-#include "core/Zeb_ExitForm.h"
-#include "core/Zeb_StatusBar.h"
+#include "ui/Zeb_ExitForm.h"
+#include "ui/Zeb_StatusBar.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -273,9 +273,4 @@ TEST(KalvoMain, TheClockPanelShowsDateAndTimeWhenEnabled)
         TKalvo_Main main;
         EXPECT_EQ(main.StatusBar1->panel(TMainForm::kClockPanel)->text(), QString());
     }
-}
-
-int main(int argc, char **argv)
-{
-    return RunQtTests(argc, argv);
 }

@@ -26,12 +26,3 @@ TEST(KalvoStartup, ExceptionInTheMainBlockGivesTheMainErrorBox)
     EXPECT_EQ(log.count(QStringLiteral("MainError;")), 2);
     ResetLogging();
 }
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

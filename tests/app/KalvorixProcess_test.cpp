@@ -188,10 +188,3 @@ TEST_F(KalvorixProcessTest, LockOfAKilledInstanceDoesNotBlockTheNextStart)
     EXPECT_TRUE(log(3).contains(kMarker));
     EXPECT_FALSE(log(3).contains(kRefused));
 }
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

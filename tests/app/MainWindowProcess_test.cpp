@@ -79,10 +79,3 @@ TEST_F(MainWindowProcess, CommandsToTheMainWindowRunBeforeItCloses)
     EXPECT_TRUE(log.contains(QStringLiteral("***** <Version>: Teeladen (V"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("terminated    <<<<<<")));
 }
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -137,10 +137,3 @@ TEST_F(UDPStationsTest, CommandOfOneStationRunsOnTheOtherOnlyWithTheKey)
     EXPECT_TRUE(log(2).contains(QStringLiteral("Gruss von Station 1"))) << log(2).toStdString();
     EXPECT_FALSE(log(1).contains(QStringLiteral("No answer from")));
 }
-
-int main(int argc, char **argv)
-{
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

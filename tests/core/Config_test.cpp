@@ -3,7 +3,7 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_ProcessIdentity.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include "support/TestSupport.h"
 

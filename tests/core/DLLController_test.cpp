@@ -1,7 +1,7 @@
 // The plug-in list with real shared libraries built by the test tree: which
 // libraries are taken, which are refused with which warning, the DLLLIST
 // output and unloading.
-#include "BusTestSupport.h"
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_Config.h"
@@ -223,9 +223,4 @@ TEST_F(DLLControllerTest, FolderComesFromTheSettingsOrTheDeveloperPlace)
 
     EXPECT_EQ(configured, dir.path() + QStringLiteral("/Erweiterungen/Kasse/"));
     EXPECT_EQ(development, QStringLiteral("/opt/kalvorix/bin/Plugins/"));
-}
-
-int main(int argc, char **argv)
-{
-    return RunQtTests(argc, argv);
 }

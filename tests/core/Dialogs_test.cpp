@@ -1,4 +1,4 @@
-#include "BusTestSupport.h"
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_Dialogs.h"
@@ -15,8 +15,8 @@ TEST(Dialogs, WithoutDisplayBoxesLogAndQuestionsAnswerNo)
     ShowInfo(0, QStringLiteral("Info C"));
     ShowInfo(0, QStringLiteral("<none>"));
     ShowInfo(0, QStringLiteral("<OHNE>"));
-    EXPECT_EQ(AskYesNo(0, QStringLiteral("Frage D")), QMessageBox::No);
-    EXPECT_EQ(AskYesNoCancel(0, QStringLiteral("Frage E")), QMessageBox::No);
+    EXPECT_EQ(AskYesNo(0, QStringLiteral("Frage D")), MsgButton::No);
+    EXPECT_EQ(AskYesNoCancel(0, QStringLiteral("Frage E")), MsgButton::No);
     ExchangeLogLevels(levels);
     const QString log = ReadUtf8(DefaultLogFileName());
     EXPECT_TRUE(log.contains(QStringLiteral("[ERROR  ] [Station=  2] [User=tester] Fehler A")));
@@ -33,9 +33,4 @@ TEST(Dialogs, NumberedMessagesLogTheirNumber)
     FreshLogging logging;
     ShowError(1002, QStringLiteral("Kalvorix.INI"));
     EXPECT_TRUE(ReadUtf8(DefaultLogFileName()).contains(QStringLiteral(" No:1002: ")));
-}
-
-int main(int argc, char **argv)
-{
-    return RunQtTests(argc, argv);
 }

@@ -1,6 +1,6 @@
 #include "core/Zeb_FileUtils.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include "support/TestSupport.h"
 

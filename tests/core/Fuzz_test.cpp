@@ -6,7 +6,7 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include "support/TestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "BusTestSupport.h"
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_IniFiles.h"
@@ -654,9 +654,4 @@ TEST(BusLifecycle, CommandLogIsOffByDefault)
     SendCommand(QStringLiteral("MAIN"), QStringLiteral("status"), QStringLiteral("x"));
     EXPECT_FALSE(trace.has(QStringLiteral("@MAIN.STATUS")));
     EXPECT_FALSE(trace.has(QStringLiteral("AddHandler")));
-}
-
-int main(int argc, char **argv)
-{
-    return RunQtTests(argc, argv);
 }

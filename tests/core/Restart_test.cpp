@@ -1,4 +1,4 @@
-#include "BusTestSupport.h"
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_Config.h"
@@ -234,9 +234,4 @@ TEST(MachineExit, RunsTheConfiguredCommandAfterTheAction)
     error.clear();
     EXPECT_FALSE(WindowsExit(false, {}, &error));
     EXPECT_FALSE(error.isEmpty());
-}
-
-int main(int argc, char **argv)
-{
-    return RunQtTests(argc, argv);
 }

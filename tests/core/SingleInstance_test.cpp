@@ -1,4 +1,4 @@
-#include "BusTestSupport.h"
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_SingleInstance.h"
@@ -109,9 +109,4 @@ TEST_F(InstanceTest, SocketFileLeftByADeadOwnerDoesNotStopTheServer)
     TSingleInstance second(key());
     EXPECT_TRUE(second.SendToFirst(QStringLiteral("da"), 5000));
     ASSERT_TRUE(WaitUntil([&] { return !received.isEmpty(); }));
-}
-
-int main(int argc, char **argv)
-{
-    return RunQtTests(argc, argv);
 }

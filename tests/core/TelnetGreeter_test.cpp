@@ -1,6 +1,6 @@
 // The telnet greeter: what it answers to lines, telnet commands and "exit",
 // first as a conversation, then over a real connection on 127.0.0.1.
-#include "BusTestSupport.h"
+#include "support/BusTestSupport.h"
 
 #include "core/Zeb_TelnetGreeter.h"
 
@@ -104,9 +104,4 @@ TEST(TelnetGreeter, PortInUseIsReported)
     TZeb_TelnetGreeter second(QStringLiteral("B"));
     EXPECT_FALSE(second.Listen(QHostAddress::LocalHost, first.Port()));
     EXPECT_FALSE(second.ErrorText().isEmpty());
-}
-
-int main(int argc, char **argv)
-{
-    return RunQtTests(argc, argv);
 }

@@ -1,6 +1,6 @@
 #include "core/Zeb_TextUtils.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 
-#include "PrintQt.h"
+#include "support/PrintQt.h"
 
 #include "support/TestSupport.h"
 

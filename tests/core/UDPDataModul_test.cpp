@@ -1,7 +1,7 @@
 // Station messaging over real UDP sockets on the loopback network: modules of
 // several stations in one process (each with its own identity and ports) and a
 // raw socket that plays a peer whose every datagram the test writes itself.
-#include "BusTestSupport.h"
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_TelnetGreeter.h"
@@ -120,7 +120,7 @@ protected:
 };
 
 // Stands in for a local trace window that takes every line.
-struct TraceTest : UDPModulTest {
+struct UDPTraceTest : UDPModulTest {
     TraceRecorder trace;
 };
 
@@ -173,7 +173,7 @@ TEST_F(UDPModulTest, ConnectToAnAbsentStationGivesNothing)
     EXPECT_TRUE(b->ConnectionKeys().isEmpty());
 }
 
-TEST_F(TraceTest, TakenPortsAreSkippedUpward)
+TEST_F(UDPTraceTest, TakenPortsAreSkippedUpward)
 {
     QUdpSocket blocker;
     ASSERT_TRUE(blocker.bind(kLoopback, firstPort));
@@ -377,7 +377,7 @@ TEST_F(UDPModulTest, BusCommandsConnectAndSend)
 
 // ---------------------------------------------------------------- identity and filters
 
-TEST_F(TraceTest, SecondInstanceWithTheSameIdentityIsRefused)
+TEST_F(UDPTraceTest, SecondInstanceWithTheSameIdentityIsRefused)
 {
     auto requester = station(QStringLiteral("1"));
     // Same station, type, process id and user: the same AppIdentKey.
@@ -479,7 +479,7 @@ TEST_F(UDPModulTest, OwnDatagramsAreIgnored)
 
 // ---------------------------------------------------------------- authentication
 
-TEST_F(TraceTest, DatagramsWithoutTheRightSealAreDropped)
+TEST_F(UDPTraceTest, DatagramsWithoutTheRightSealAreDropped)
 {
     auto a = station(QStringLiteral("1"));
     RecordingHandler main(QStringLiteral("MAIN"));
@@ -505,7 +505,7 @@ TEST_F(TraceTest, DatagramsWithoutTheRightSealAreDropped)
               3);
 }
 
-TEST_F(TraceTest, WithoutKeyOnlyHarmlessTypesPass)
+TEST_F(UDPTraceTest, WithoutKeyOnlyHarmlessTypesPass)
 {
     key.clear();
     auto a = station(QStringLiteral("1"));
@@ -529,7 +529,7 @@ TEST_F(TraceTest, WithoutKeyOnlyHarmlessTypesPass)
     EXPECT_TRUE(trace.has(QStringLiteral("Datagram from 127.0.0.1:%1 dropped: not authenticated").arg(peer.port())));
 }
 
-TEST_F(TraceTest, UnknownTypeOnlyWarns)
+TEST_F(UDPTraceTest, UnknownTypeOnlyWarns)
 {
     auto a = station(QStringLiteral("1"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), key);
@@ -539,7 +539,7 @@ TEST_F(TraceTest, UnknownTypeOnlyWarns)
     EXPECT_NE(a->Connection(peer.key), nullptr);
 }
 
-TEST_F(TraceTest, MalformedDatagramIsDropped)
+TEST_F(UDPTraceTest, MalformedDatagramIsDropped)
 {
     auto a = station(QStringLiteral("1"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), key);
@@ -632,9 +632,4 @@ TEST_F(UDPModulTest, TelnetGreeterRunsWhenActive)
     }));
     EXPECT_EQ(greeting, QByteArray("Kasse> "));
     EXPECT_EQ(station(QStringLiteral("2"))->TelnetGreeter(), nullptr);
-}
-
-int main(int argc, char **argv)
-{
-    return RunQtTests(argc, argv);
 }

@@ -1,8 +1,8 @@
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "data/Zeb_DbTransaction.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbTransaction.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "data/Zeb_DBFunctionsCopy.h"
 #include "data/Zeb_DBFunctionsFields.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "support/AddressTableFixture.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/AddressTableFixture.h"
 
 #include "core/Zeb_Log.h"
 

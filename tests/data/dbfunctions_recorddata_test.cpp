@@ -1,8 +1,8 @@
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DBRecordData.h"
-#include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include "core/Zeb_Log.h"
 

@@ -1,11 +1,11 @@
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DBFunctionsRecords.h"
 #include "data/Zeb_DBSQLRun.h"
-#include "data/Zeb_DbCachedDataSet.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "support/AddressTableFixture.h"
+#include "data/engine/Zeb_DbCachedDataSet.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/AddressTableFixture.h"
 
 #include "core/Zeb_Log.h"
 

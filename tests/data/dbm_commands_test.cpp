@@ -1,34 +1,36 @@
-#include "core/BusTestSupport.h"
 #include "core/Zeb_Config.h"
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_DataSource.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_TableSettings.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QMap>
 
 namespace {
 
-// Answers the numbered questions from a table; NoButton for anything else.
+// Answers the numbered questions from a table; no answer for anything else.
 class ScriptedAnswers {
 public:
-    explicit ScriptedAnswers(QMap<int, QMessageBox::StandardButton> answers) : answers_(std::move(answers))
+    explicit ScriptedAnswers(QMap<int, MsgButton> answers) : answers_(std::move(answers))
     {
-        SetQuestionAnswerHook([this](int number, const QString &) {
+        SetQuestionAnswerHook([this](int number, const QString &) -> std::optional<MsgButton> {
             asked << number;
-            return answers_.value(number, QMessageBox::NoButton);
+            if (!answers_.contains(number))
+                return std::nullopt;
+            return answers_.value(number);
         });
     }
     ~ScriptedAnswers() { SetQuestionAnswerHook({}); }
     QList<int> asked;
 
 private:
-    QMap<int, QMessageBox::StandardButton> answers_;
+    QMap<int, MsgButton> answers_;
 };
 
 class CommandsTest : public ::testing::Test {
@@ -156,12 +158,12 @@ protected:
 TEST_P(ImportTest, KeepingTheRowsNeedsTheSecondConfirmation)
 {
     {
-        ScriptedAnswers answers({{2125, QMessageBox::Yes}, {2127, QMessageBox::Yes}});
+        ScriptedAnswers answers({{2125, MsgButton::Yes}, {2127, MsgButton::Yes}});
         EXPECT_EQ(module->ConfirmImport(table, QStringLiteral("Import"), true, true), 1);
         EXPECT_EQ(answers.asked, (QList<int>{2125, 2127}));
     }
     {
-        ScriptedAnswers answers({{2127, QMessageBox::No}});
+        ScriptedAnswers answers({{2127, MsgButton::No}});
         EXPECT_EQ(module->ConfirmImport(table, QStringLiteral("Import"), false, false), 0);
         EXPECT_EQ(answers.asked, QList<int>{2127});
     }
@@ -171,11 +173,11 @@ TEST_P(ImportTest, KeepingTheRowsNeedsTheSecondConfirmation)
 TEST_P(ImportTest, EmptyingTheTableNeedsItsConfirmationAndReopensTheTables)
 {
     {
-        ScriptedAnswers answers({{2126, QMessageBox::No}});
+        ScriptedAnswers answers({{2126, MsgButton::No}});
         EXPECT_EQ(module->ConfirmImport(table, QStringLiteral("Import"), true, false), 0);
         EXPECT_EQ(table->recordCount(), 2);
     }
-    ScriptedAnswers answers({{2126, QMessageBox::Yes}});
+    ScriptedAnswers answers({{2126, MsgButton::Yes}});
     EXPECT_EQ(module->ConfirmImport(table, QStringLiteral("Import"), true, false), 2);
     EXPECT_TRUE(table->isOpen());
     EXPECT_EQ(table->recordCount(), 0);
@@ -183,7 +185,7 @@ TEST_P(ImportTest, EmptyingTheTableNeedsItsConfirmationAndReopensTheTables)
 
 TEST_P(ImportTest, CancelReportsAndAnswersZero)
 {
-    ScriptedAnswers answers({{2125, QMessageBox::Cancel}});
+    ScriptedAnswers answers({{2125, MsgButton::Cancel}});
     EXPECT_EQ(module->ConfirmImport(table, QStringLiteral("Lieferanten-Import"), true, true), 0);
     EXPECT_EQ(answers.asked, QList<int>{2125});
     EXPECT_TRUE(ReadUtf8(DefaultLogFileName()).contains(QStringLiteral("Lieferanten-Import")));

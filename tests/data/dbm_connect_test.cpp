@@ -1,6 +1,6 @@
 #include "core/Zeb_ProcessIdentity.h"
 #include "data/Zeb_DB_DataModulVars.h"
-#include "support/DbmModuleFixture.h"
+#include "tests/data/support/DbmModuleFixture.h"
 
 #include <QDir>
 #include <QFile>

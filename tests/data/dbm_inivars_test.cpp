@@ -1,8 +1,8 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
 #include "data/Zeb_DB_DataModulVars.h"
-#include "support/DbTestEnv.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "core/BusTestSupport.h"
-#include "data/Zeb_DbQuery.h"
-#include "support/DbmModuleFixture.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "support/BusTestSupport.h"
+#include "tests/data/support/DbmModuleFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "core/Zeb_Log.h"
 #include "data/Zeb_DBSQLRun.h"
-#include "data/Zeb_DbQuery.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbQuery.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QDate>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "data/Zeb_DB_DataModulSettings.h"
-#include "support/DbTestEnv.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QDir>
 #include <QRegularExpression>

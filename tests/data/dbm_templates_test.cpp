@@ -1,11 +1,11 @@
 #include "core/Zeb_IniFiles.h"
 #include "data/Zeb_DBSQLTemplates.h"
-#include "data/Zeb_DbCachedDataSet.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_TableSettings.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbCachedDataSet.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 namespace {
 

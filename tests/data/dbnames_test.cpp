@@ -1,9 +1,9 @@
 #include "data/Zeb_DBNames.h"
-#include "data/Zeb_DbCachedDataSet.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbCachedDataSet.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include "core/Zeb_Log.h"
 

@@ -2,11 +2,11 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_ResourceStrings.h"
 #include "core/Zeb_TextUtils.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_FieldConfigCaptions.h"
+#include "data/engine/Zeb_DbTable.h"
 
-#include "support/DbTestEnv.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <memory>
 

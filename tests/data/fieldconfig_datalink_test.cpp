@@ -1,12 +1,12 @@
 #include "data/Zeb_DBFunctionsRecords.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_FieldConfigDataLink.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 
 #include "data/Zeb_TableSettings.h"
 
-#include "support/DbTestEnv.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 namespace {
 

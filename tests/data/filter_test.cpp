@@ -1,7 +1,7 @@
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbFilter.h"
-#include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbFilter.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "tests/data/support/DbTestEnv.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 //       draws <count> numbers from Zaehler (Name 'Rechnung', field Wert),
 //       one line per number
 // The PostgreSQL settings come from KALVO_PG_HOST, KALVO_PG_PORT, KALVO_PG_USER.
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbRowUpdate.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbRowUpdate.h"
+#include "data/engine/Zeb_DbTable.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

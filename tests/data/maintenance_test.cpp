@@ -1,9 +1,9 @@
-#include "data/Zeb_DbBackupController.h"
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbPackTask.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbBackupController.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbPackTask.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -61,8 +61,8 @@ protected:
             return QStringLiteral("<pg_stat_activity unreadable>");
         QStringList sessions;
         for (const auto &row : *rows)
-            sessions << QStringLiteral("%1 %2: %3").arg(row.value(0).toString(), row.value(1).toString(),
-                                                        row.value(2).toString());
+            sessions << QStringLiteral("%1 %2: %3")
+                            .arg(row.value(0).toString(), row.value(1).toString(), row.value(2).toString());
         return sessions.join(QLatin1Char('\n'));
     }
 

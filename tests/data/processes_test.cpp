@@ -1,7 +1,7 @@
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbRowUpdate.h"
-#include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbRowUpdate.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QProcess>
 #include <QSet>

@@ -1,8 +1,8 @@
-#include "data/Zeb_DbCachedDataSet.h"
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbCachedDataSet.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "tests/data/support/DbTestEnv.h"
 
 namespace {
 

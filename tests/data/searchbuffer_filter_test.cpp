@@ -1,8 +1,8 @@
 #include "data/Zeb_SearchBufferFilter.h"
 #include "data/Zeb_SearchBufferLevels.h"
 
-#include "support/DbTestEnv.h"
 #include "support/TestSupport.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,11 +1,11 @@
 #include "core/Zeb_TextUtils.h"
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_SearchBufferFilter.h"
 #include "data/Zeb_SearchBufferLevels.h"
 #include "data/Zeb_SearchBufferStatement.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
 
-#include "support/DbTestEnv.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 #include "data/Zeb_DBSQL.h"
-#include "support/DbTestEnv.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <QDate>
 

@@ -1,9 +1,9 @@
-#include "data/Zeb_DbSqlRewriter.h"
-#include "data/Zeb_DbSqlText.h"
-#include "data/Zeb_DbSqlTokenizer.h"
-#include "data/Zeb_DbSqliteFunctions.h"
-#include "data/Zeb_DbTypes.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbSqlRewriter.h"
+#include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbSqlTokenizer.h"
+#include "data/engine/Zeb_DbSqliteFunctions.h"
+#include "data/engine/Zeb_DbTypes.h"
+#include "tests/data/support/DbTestEnv.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbTable.h"
-#include "support/DbTestEnv.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "tests/data/support/DbTestEnv.h"
 
 namespace {
 

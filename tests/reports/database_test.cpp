@@ -1,10 +1,10 @@
 #include "tests/data/support/DbTestEnv.h"
 
-#include "support/ReportFileTools.h"
+#include "tests/reports/support/ReportFileTools.h"
 
-#include "data/Zeb_DbQuery.h"
-#include "data/Zeb_DbTable.h"
-#include "data/Zeb_DbTypes.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbTypes.h"
 #include "reports/Report.h"
 #include "reports/ReportDbDataSet.h"
 #include "reports/ReportText.h"

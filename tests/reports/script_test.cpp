@@ -1,4 +1,4 @@
-#include "support/ReportTestSupport.h"
+#include "tests/reports/support/ReportTestSupport.h"
 
 #include "core/Zeb_Log.h"
 #include "reports/Report.h"

@@ -2,7 +2,7 @@
 
 #include "DbTestEnv.h"
 #include "core/Zeb_Log.h"
-#include "data/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "support/TestSupport.h"
 
 #include <QFile>

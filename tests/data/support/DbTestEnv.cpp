@@ -1,6 +1,6 @@
 #include "DbTestEnv.h"
 
-#include "data/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbSqlText.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "data/Zeb_DbDatabase.h"
-#include "data/Zeb_DbSession.h"
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbSession.h"
 
 #include <QString>
 #include <QTemporaryDir>

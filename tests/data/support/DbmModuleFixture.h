@@ -7,8 +7,8 @@
 #include "core/Zeb_MessageController.h"
 #include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_DataSource.h"
-#include "data/Zeb_DbTable.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "support/TestSupport.h"
 
 #include <memory>

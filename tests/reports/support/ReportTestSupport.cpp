@@ -3,31 +3,9 @@
 #include "reports/ReportBand.h"
 #include "reports/ReportText.h"
 
-#include <QApplication>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
-
-namespace {
-// Fonts, painting and widgets need an application object; one lives for the
-// whole test program.
-class ApplicationEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "reports_test";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            application = new QApplication(argc, argv);
-    }
-
-private:
-    QApplication *application = nullptr;
-};
-
-const auto *const environment = ::testing::AddGlobalTestEnvironment(new ApplicationEnvironment);
-} // namespace
 
 QString runTool(const QString &program, const QStringList &args)
 {

@@ -1,8 +1,0 @@
-#include "data/Zeb_DbError.h"
-
-QString EDatabaseError::text() const
-{
-    if (!isError())
-        return QString();
-    return QStringLiteral("%1 [%2]").arg(message_).arg(code_);
-}

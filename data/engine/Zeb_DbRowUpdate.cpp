@@ -1,0 +1,137 @@
+#include "data/engine/Zeb_DbRowUpdate.h"
+
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbRecordLocks.h"
+#include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbTransaction.h"
+#include "data/engine/Zeb_DbValueCodec.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
+
+QVariant DbRecordValues::value(const QString &field) const
+{
+    for (int i = 0; i < defs_.size(); ++i) {
+        if (FoldIdentifier(defs_[i].name) == FoldIdentifier(field))
+            return values_[i];
+    }
+    return QVariant();
+}
+
+bool DbRecordValues::setValue(const QString &field, const QVariant &value)
+{
+    for (int i = 0; i < defs_.size(); ++i) {
+        if (FoldIdentifier(defs_[i].name) != FoldIdentifier(field))
+            continue;
+        EDatabaseError error;
+        const QVariant normalized = NormalizeFieldValue(defs_[i], value, &error);
+        if (error)
+            return false;
+        values_[i] = normalized;
+        return true;
+    }
+    return false;
+}
+
+QString RecordKeyText(const DbTableDef &def, const QStringList &keyFields, const QVariantList &canonicalValues)
+{
+    QStringList parts;
+    for (int i = 0; i < keyFields.size(); ++i) {
+        const DbFieldDef *field = def.field(keyFields[i]);
+        parts << FieldValueText(field ? field->type : DbFieldType::String, canonicalValues.value(i));
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+EDatabaseError UpdateRowAtomically(DbDatabase &database, const QString &table, const QStringList &keyFields,
+                                   const QVariantList &keyValues, const std::function<bool(DbRecordValues &)> &modify,
+                                   DbRecordValues *result)
+{
+    const std::optional<DbTableDef> def = database.tableDef(table);
+    if (!def)
+        return database.lastError();
+    if (keyFields.isEmpty() || keyFields.size() != keyValues.size())
+        return EDatabaseError(DBERR_BAD_VALUE, QStringLiteral("one key value per key field needed"));
+    QVariantList canonical;
+    QStringList conditions;
+    QVariantList params;
+    for (int i = 0; i < keyFields.size(); ++i) {
+        const DbFieldDef *field = def->field(keyFields[i]);
+        if (!field)
+            return EDatabaseError(DBERR_FIELD_NOT_FOUND, QStringLiteral("Field %1 not found").arg(keyFields[i]));
+        EDatabaseError error;
+        const QVariant value = NormalizeFieldValue(*field, keyValues[i], &error);
+        if (error)
+            return error;
+        canonical << value;
+        conditions << QuoteSqlIdentifier(field->name) + QStringLiteral(" = ?");
+        params << ToStorageValue(database.engine(), field->type, value);
+    }
+    const QString key = RecordKeyText(*def, keyFields, canonical);
+
+    // Short waits for a lock held by another station drawing the same number.
+    QDeadlineTimer deadline(database.session().timeoutMs());
+    EDatabaseError lockError;
+    for (int attempt = 0;; ++attempt) {
+        lockError = database.locks().acquire(table, key);
+        if (lockError.code() != DBERR_RECORD_LOCKED || deadline.hasExpired())
+            break;
+        QThread::msleep(attempt < 20 ? 1 : 5);
+    }
+    if (lockError)
+        return lockError;
+
+    EDatabaseError outcome;
+    {
+        DbTransaction transaction(database);
+        if (!transaction.isActive()) {
+            outcome = transaction.error();
+        } else {
+            QStringList columns;
+            for (const DbFieldDef &field : def->fields())
+                columns << QuoteSqlIdentifier(field.name);
+            const QString where = conditions.join(QStringLiteral(" AND "));
+            const QString select =
+                QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+                    .arg(columns.join(QStringLiteral(", ")), QuoteSqlIdentifier(table), where,
+                         database.engine() == DbEngine::Postgres ? QStringLiteral(" FOR UPDATE") : QString());
+            const auto rows = database.selectInternal(select, params);
+            if (!rows) {
+                outcome = database.lastError();
+            } else if (rows->isEmpty()) {
+                outcome = EDatabaseError(DBERR_GENERAL, QStringLiteral("Record %1 of %2 not found").arg(key, table));
+            } else {
+                QVariantList values;
+                for (int i = 0; i < def->fields().size(); ++i)
+                    values << FromStorageValue(database.engine(), def->fields()[i].type, rows->first().value(i));
+                DbRecordValues record(def->fields(), values);
+                if (!modify(record)) {
+                    outcome = EDatabaseError(DBERR_CANCELLED, QStringLiteral("update of %1 given up").arg(table));
+                } else {
+                    QStringList assignments;
+                    QVariantList updateParams;
+                    for (int i = 0; i < def->fields().size(); ++i) {
+                        if (record.values()[i] == values[i])
+                            continue;
+                        assignments << QuoteSqlIdentifier(def->fields()[i].name) + QStringLiteral(" = ?");
+                        updateParams << ToStorageValue(database.engine(), def->fields()[i].type, record.values()[i]);
+                    }
+                    updateParams += params;
+                    if (!assignments.isEmpty() &&
+                        !database.execInternal(
+                            QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                .arg(QuoteSqlIdentifier(table), assignments.join(QStringLiteral(", ")), where),
+                            updateParams)) {
+                        outcome = database.lastError();
+                    } else if (!transaction.commit()) {
+                        outcome = transaction.error();
+                    } else if (result) {
+                        *result = record;
+                    }
+                }
+            }
+        }
+    }
+    database.locks().release(table, key);
+    return outcome;
+}

@@ -1,0 +1,163 @@
+#include "ui/Zeb_FieldConfigControls.h"
+
+#include "core/Zeb_Config.h"
+#include "core/Zeb_IniFiles.h"
+#include "core/Zeb_Log.h"
+#include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_FieldConfigCaptions.h"
+#include "data/Zeb_FieldConfigInput.h"
+#include "data/engine/Zeb_DbDataSet.h"
+#include "ui/Zeb_DBFunctionsControls.h"
+
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace {
+
+const QString kLogSource = QStringLiteral("DB_SetFieldStyle");
+
+QLabel *AttachedLabel(QWidget *control)
+{
+    if (!control->parentWidget())
+        return nullptr;
+    for (QLabel *label : control->parentWidget()->findChildren<QLabel *>()) {
+        if (label->buddy() == control)
+            return label;
+    }
+    return nullptr;
+}
+
+void ApplyCommonStyle(QWidget *control, const FieldStyle &style, QPalette::ColorRole background)
+{
+    if (style.height > 0)
+        control->setFixedHeight(style.height);
+    if (style.colour != clNone) {
+        QPalette palette = control->palette();
+        palette.setColor(background, ToQColor(style.colour, palette));
+        control->setPalette(palette);
+        control->setAutoFillBackground(true);
+    }
+    control->setVisible(style.visible);
+    control->setEnabled(style.enabled);
+    control->setToolTip(style.hint);
+}
+
+void ApplyControlFont(QWidget *control, tZeb_IniFile *settings, const QString &section, const MaskDefaults &defaults,
+                      QPalette::ColorRole textRole)
+{
+    QFont font = control->font();
+    QColor colour = control->palette().color(textRole);
+    ApplyFont(font, colour, settings, section, defaults);
+    control->setFont(font);
+    QPalette palette = control->palette();
+    palette.setColor(textRole, colour);
+    control->setPalette(palette);
+}
+
+void StyleLineEdit(QLineEdit *edit, const DbField &field, const FieldStyle &style, tZeb_IniFile *settings,
+                   const MaskDefaults &defaults)
+{
+    edit->setFrame(defaults.borderStyle != 2);
+    edit->setReadOnly(!style.enabled);
+    edit->setProperty("pictureMask", FitPictureMask(style.pictureMask, field.def(), Settings().currency));
+    edit->setProperty("firstField", style.firstField);
+    edit->setProperty("lastField", style.lastField);
+    if (QLabel *label = AttachedLabel(edit))
+        label->setText(GetFieldCaption(&field, Settings().language, true, QStringLiteral(":"), settings));
+    if (style.firstField && settings) {
+        for (const char *key : {"FIRSTINSERT", "FIRSTEDIT", "FIRSTSEARCH"})
+            settings->ReadString(QStringLiteral("SETTINGS"), QString::fromLatin1(key), field.name());
+    }
+}
+
+void StyleComboBox(QComboBox *combo, const DbField &field, tZeb_IniFile *settings)
+{
+    combo->clear();
+    combo->addItems(InputDefaultItems(field.name(), settings));
+}
+
+void StyleMemo(QAbstractScrollArea *memo, const DbField &field, const FieldStyle &style, tZeb_IniFile *settings,
+               const MaskDefaults &defaults)
+{
+    const Qt::ScrollBarPolicy bars = style.memoScrollBars ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    memo->setHorizontalScrollBarPolicy(bars);
+    memo->setVerticalScrollBarPolicy(bars);
+    if (defaults.borderStyle == 1 || defaults.borderStyle == 2)
+        memo->setFrameShadow(QFrame::Plain);
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(memo))
+        plain->setReadOnly(!style.enabled);
+    else if (auto *rich = qobject_cast<QTextEdit *>(memo))
+        rich->setReadOnly(!style.enabled);
+    auto *group = qobject_cast<QGroupBox *>(memo->parentWidget());
+    if (group && group->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size() < 3)
+        group->setTitle(GetFieldCaption(&field, Settings().language, true, QString(), settings));
+}
+
+void StyleCheckBox(QCheckBox *box, const DbField &field, const FieldStyle &style, tZeb_IniFile *settings)
+{
+    box->setText(GetFieldCaption(&field, Settings().language, true, QStringLiteral(":"), settings));
+    QFont font = box->font();
+    font.setBold(false);
+    font.setItalic(false);
+    box->setFont(font);
+    box->setLayoutDirection(style.boxOnLeft ? Qt::LeftToRight : Qt::RightToLeft);
+}
+
+} // namespace
+
+QString SectionOf(const QWidget *control)
+{
+    if (qobject_cast<const QGroupBox *>(control))
+        return QStringLiteral("GroupBox-") + control->objectName();
+    return QStringLiteral("FIELD-") + GetControlFieldName(control);
+}
+
+void ApplyFieldStyle(QWidget *control, tZeb_IniFile *settings, const MaskDefaults &defaults)
+{
+    if (!control) {
+        Trace(QStringLiteral("<nil>: Control not assigned"), kLogSource, TRACE_ERROR);
+        return;
+    }
+    DbDataSet *dataSet = GetControlDataSet(control);
+    DbField *field = dataSet ? dataSet->findField(GetControlFieldName(control)) : nullptr;
+    if (!field) {
+        Trace(control->objectName() + QStringLiteral(": DBField.Field not assigned"), kLogSource, TRACE_ERROR);
+        return;
+    }
+    const QString section = SectionOf(control);
+    const FieldStyle style = ReadFieldStyle(settings, section);
+    const bool isCheckBox = qobject_cast<QCheckBox *>(control) != nullptr;
+    ApplyCommonStyle(control, style, isCheckBox ? QPalette::Window : QPalette::Base);
+    ApplyControlFont(control, settings, section, defaults, isCheckBox ? QPalette::WindowText : QPalette::Text);
+    if (auto *edit = qobject_cast<QLineEdit *>(control))
+        StyleLineEdit(edit, *field, style, settings, defaults);
+    else if (auto *combo = qobject_cast<QComboBox *>(control))
+        StyleComboBox(combo, *field, settings);
+    else if (auto *memo = qobject_cast<QAbstractScrollArea *>(control))
+        StyleMemo(memo, *field, style, settings, defaults);
+    else if (auto *box = qobject_cast<QCheckBox *>(control))
+        StyleCheckBox(box, *field, style, settings);
+}
+
+QString GetInputDefault(const QWidget *control, tZeb_IniFile *settings)
+{
+    const QString field = GetControlFieldName(control);
+    return field.isEmpty() ? QString() : InputDefaultValue(InputDefaultsOf(field, settings));
+}
+
+bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet *dataSet)
+{
+    DbField *field = GetControlField(control);
+    if (!dataSet || !field || GetControlDataSet(control) != dataSet || !dataSet->isEditing())
+        return false;
+    if (field->type() != DbFieldType::String && field->type() != DbFieldType::Boolean)
+        return false;
+    const QString value = GetInputDefault(control, settings);
+    return !value.isEmpty() && SetFieldFromText(field, value);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/Zeb_FieldConfigStyle.h"
+
+#include <QString>
+
+class QWidget;
+class DbDataSet;
+class tZeb_IniFile;
+
+// The settings section of a control: "GroupBox-" + name for a group box,
+// else "FIELD-" + the name of its field.
+QString SectionOf(const QWidget *control);
+
+// Applies the field configuration of the control's field to a plain Qt
+// control bound to it (see Zeb_DBFunctionsControls.h): line edits, combo boxes,
+// text edits and check boxes. A control without a field is logged and left
+// alone. Disabled means read-only as well.
+void ApplyFieldStyle(QWidget *control, tZeb_IniFile *settings, const MaskDefaults &defaults);
+
+// The default text of the control's field.
+QString GetInputDefault(const QWidget *control, tZeb_IniFile *settings);
+// Writes the default into the control's field when that is a text or boolean
+// field of `dataSet` and the data set is editing; false when nothing was written.
+bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet *dataSet);
