@@ -2,6 +2,7 @@
 
 #include "core/Zeb_Log.h"
 #include "data/Zeb_DbSqlText.h"
+#include "data/Zeb_DbSqlTokenizer.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -21,13 +22,24 @@ struct Found {
     QString word;
 };
 
-// The first word of the list (in list order) that occurs in `upper` at or after `from`.
-Found firstOf(const QString &upper, const QStringList &words, qsizetype from)
+// The first word of the list (in list order) that stands as a keyword of the
+// statement itself (outside literals, quoted names, comments and
+// parentheses), at or after `from`; positions are those in the text.
+Found firstOf(const QList<SqlToken> &tokens, const QStringList &words, qsizetype from)
 {
     for (const QString &word : words) {
-        const qsizetype position = upper.indexOf(word, from);
-        if (position >= 0)
-            return {position, word};
+        qsizetype position = 0;
+        int depth = 0;
+        for (const SqlToken &token : tokens) {
+            if (token.isSymbol("("))
+                ++depth;
+            else if (token.isSymbol(")"))
+                --depth;
+            else if (depth == 0 && position >= from && token.kind == SqlTokenKind::Word &&
+                     token.text.compare(word, Qt::CaseInsensitive) == 0)
+                return {position, word};
+            position += token.text.size();
+        }
     }
     return {};
 }
@@ -35,14 +47,18 @@ Found firstOf(const QString &upper, const QStringList &words, qsizetype from)
 QString extractClause(const QString &sql, const QStringList &startWords, const QStringList &endWords, bool stripQuotes,
                       bool withKeyword)
 {
+    // Characters 1 separate the lines of a query's text: they part words.
     QString text = sql;
-    text.remove(QChar(1));
-    const QString upper = text.toUpper();
-    const Found start = firstOf(upper, startWords, 0);
+    text.replace(QChar(1), QLatin1Char(' '));
+    QString error;
+    const QList<SqlToken> tokens = TokenizeSql(text, &error);
+    if (!error.isEmpty())
+        return QString();
+    const Found start = firstOf(tokens, startWords, 0);
     if (start.position < 0)
         return QString();
     const qsizetype begin = start.position + start.word.size();
-    const Found end = firstOf(upper, endWords, begin);
+    const Found end = firstOf(tokens, endWords, begin);
     QString clause = text.mid(begin, end.position < 0 ? -1 : end.position - begin);
     if (stripQuotes)
         clause.remove(QLatin1Char('"'));

@@ -31,9 +31,11 @@ QString DateLiteral(const QDate &date);
 // The clause between the first start word that occurs and the end word after
 // it, trimmed, without a trailing ";": ExtractWhere from WHERE to GROUP or
 // ORDER, ExtractTables from SELECT, UPDATE or DELETE to WHERE, ORDER or GROUP.
-// stripQuotes removes double quotes; withKeyword puts the start word and a
-// blank in front of a non-empty clause. Characters 1 (line separators of
-// QuerySqlText) are removed first.
+// Only keywords of the statement itself count, not words in literals, quoted
+// names, comments, subqueries or longer names ("OrderNr"); a text that cannot
+// be read as SQL (an open literal) has no clause. stripQuotes removes double
+// quotes; withKeyword puts the start word and a blank in front of a non-empty
+// clause. Characters 1 (line separators of QuerySqlText) part words like blanks.
 QString ExtractWhere(const QString &sql, bool stripQuotes, bool withKeyword);
 QString ExtractTables(const QString &sql, bool stripQuotes, bool withKeyword);
 

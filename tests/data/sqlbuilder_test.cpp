@@ -61,6 +61,44 @@ TEST(SqlBuilder, DateLiteral)
     EXPECT_EQ(DateLiteral(QDate(2024, 2, 9)), QStringLiteral("DATE'2024-02-09'"));
 }
 
+struct ClauseCase {
+    const char *sql;
+    const char *where;  // ExtractWhere(sql, false, false)
+    const char *tables; // ExtractTables(sql, false, false)
+};
+
+TEST(SqlBuilder, ClausesAreFoundByTheKeywordsOfTheStatementOnly)
+{
+    const ClauseCase cases[] = {
+        // Keywords inside longer names, quoted names and literals.
+        {"SELECT * FROM \"Bestellung\" WHERE \"OrderNr\"=5", "\"OrderNr\"=5", "* FROM \"Bestellung\""},
+        {"SELECT * FROM A WHERE OrderNr=5 ORDER BY OrderNr", "OrderNr=5", "* FROM A"},
+        {"SELECT \"WHERE_USED\" FROM A WHERE x=1", "x=1", "\"WHERE_USED\" FROM A"},
+        {"SELECT * FROM Nowhere WHERE x=1", "x=1", "* FROM Nowhere"},
+        {"SELECT 'WHERE' AS w FROM A WHERE x=1", "x=1", "'WHERE' AS w FROM A"},
+        {"SELECT * FROM A WHERE Notiz='GROUP 1' ORDER BY Nr", "Notiz='GROUP 1'", "* FROM A"},
+        {"SELECT * FROM A WHERE Notiz='x' -- ORDER BY\n AND y=2", "Notiz='x' -- ORDER BY\n AND y=2", "* FROM A"},
+        {"SELECT Groups, Orders FROM A WHERE x='''ORDER''' GROUP BY Groups", "x='''ORDER'''", "Groups, Orders FROM A"},
+        // Keywords of a subquery belong to it.
+        {"SELECT * FROM (SELECT * FROM B WHERE z=0 ORDER BY z) b WHERE x=1", "x=1",
+         "* FROM (SELECT * FROM B WHERE z=0 ORDER BY z) b"},
+        {"DELETE FROM A WHERE x IN (SELECT y FROM B)", "x IN (SELECT y FROM B)", "FROM A"},
+        // Any letter case; line separators of a query's text.
+        {"select * from a where x=1 group by x", "x=1", "* from a"},
+        {"SELECT * FROM A\001WHERE x=1;\001", "x=1", "* FROM A"},
+        // No clause, and a text that cannot be read as SQL.
+        {"SELECT * FROM A", "", "* FROM A"},
+        {"SELECT * FROM A WHERE x='1", "", ""},
+    };
+    for (const ClauseCase &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(ExtractWhere(sql, false, false), QString::fromUtf8(c.where)) << c.sql;
+        EXPECT_EQ(ExtractTables(sql, false, false), QString::fromUtf8(c.tables)) << c.sql;
+    }
+    EXPECT_EQ(ExtractWhere(QStringLiteral("SELECT * FROM \"A\" where \"OrderNr\"=5"), true, true),
+              QStringLiteral("WHERE OrderNr=5"));
+}
+
 TEST(SqlBuilder, ExtractWhereAndTables)
 {
     const QString sql = QStringLiteral("SELECT * FROM \"Adressen\" WHERE \"Ort\"='Bern' ORDER BY \"Name\";");
