@@ -392,25 +392,20 @@ qint64 GetAutoIncValue(DbTable *table, bool advance)
 {
     if (!table)
         return 0;
+    // Advancing reads and stores in one step: two stations never draw the same value.
+    const auto read = [table, advance] { return advance ? table->advanceAutoIncValue() : table->autoIncValue(); };
     for (;;) {
-        std::optional<qint64> counter = table->autoIncValue();
+        std::optional<qint64> counter = read();
         if (counter && *counter == 0) {
             QThread::msleep(100);
-            counter = table->autoIncValue();
+            counter = read();
         }
         if (!counter) {
             ShowDbError(QStringLiteral("GetAutoIncvalue;"), table, table->lastError());
             return 0;
         }
-        if (*counter != 0) {
-            if (!advance)
-                return *counter;
-            if (!table->setAutoIncValue(*counter + 1)) {
-                ShowDbError(QStringLiteral("GetAutoIncvalue;"), table, table->lastError());
-                return 0;
-            }
-            return *counter + 1;
-        }
+        if (*counter != 0)
+            return *counter;
         if (AskYesNo(2018, GetTableName(table, 0)) != QMessageBox::Yes)
             return 0;
     }

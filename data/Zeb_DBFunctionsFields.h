@@ -70,6 +70,7 @@ double IncNumField(DbDataSet *dataSet, const QString &field, bool zeroFirst, dou
                    double step = 1);
 
 // The table's auto-increment counter; with advance the counter is moved on by
-// one and the new value answered. A counter that still reads 0 after a short
-// wait asks question 2018: Yes reads again, No answers 0.
+// one in one atomic step and the new value answered, so that stations drawing
+// at the same time never get the same value. A counter that still reads 0
+// after a short wait asks question 2018: Yes reads again, No answers 0.
 qint64 GetAutoIncValue(DbTable *table, bool advance);
