@@ -321,7 +321,14 @@ bool GetFieldList(DbDataSet *dataSet, bool skipDatasetID, bool withPrefix, QStri
         const DbField *field = dataSet->field(i);
         if (skipDatasetID && field->name().compare(QLatin1String("DatasetID"), Qt::CaseInsensitive) == 0)
             continue;
-        list += withPrefix ? prefix + QLatin1Char('"') + field->name() + QLatin1Char('"') : field->name();
+        const QString quoted = withPrefix ? QuoteSqlIdentifier(field->name()) : QString();
+        if (withPrefix && quoted.isEmpty()) {
+            LogRefusedIdentifier(QStringLiteral("GetFieldList"), field->name());
+            if (text)
+                text->clear();
+            return false;
+        }
+        list += withPrefix ? prefix + quoted : field->name();
         if (withValues) {
             const std::optional<QString> literal = SqlLiteralOf(field);
             if (!literal) {

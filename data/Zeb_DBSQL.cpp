@@ -70,20 +70,27 @@ QString extractClause(const QString &sql, const QStringList &startWords, const Q
 
 } // namespace
 
-QString QuoteIdentifier(const QString &name)
+void LogRefusedIdentifier(const QString &where, const QString &name)
 {
-    if (name.contains(QLatin1Char('"')))
-        return name;
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    Log(0,
+        where + QStringLiteral(": <") + name +
+            QStringLiteral("> kann nicht als Name in SQL stehen, die Anweisung wird nicht ausgeführt"),
+        LOG_ERROR);
 }
 
 QString QuoteIdentifierList(const QString &names, const QString &separators)
 {
     QStringList quoted;
     QString word;
+    bool refused = false;
     const auto flush = [&] {
-        if (!word.trimmed().isEmpty())
-            quoted << QuoteIdentifier(word.trimmed());
+        if (!word.trimmed().isEmpty()) {
+            quoted << QuoteSqlIdentifier(word.trimmed());
+            if (quoted.last().isEmpty() && !refused) {
+                LogRefusedIdentifier(QStringLiteral("QuoteIdentifierList"), word.trimmed());
+                refused = true;
+            }
+        }
         word.clear();
     };
     for (const QChar c : names) {
@@ -93,7 +100,7 @@ QString QuoteIdentifierList(const QString &names, const QString &separators)
             word += c;
     }
     flush();
-    return quoted.join(QLatin1Char(','));
+    return refused ? QString() : quoted.join(QLatin1Char(','));
 }
 
 QString UpperIdentifier(const QString &name)
@@ -105,8 +112,13 @@ QString UpperIdentifier(const QString &name)
         const qsizetype close = name.indexOf(QLatin1Char(')'), open + 1);
         inner = name.mid(open + 1, close < 0 ? -1 : close - open - 1);
     }
-    inner.remove(QLatin1Char('"'));
-    return QStringLiteral("UPPER(") + QuoteIdentifier(inner.trimmed().toUpper()) + QLatin1Char(')');
+    // Names are folded anyway: upper-casing them would only turn "ß" into "SS".
+    const QString quoted = QuoteSqlIdentifier(inner.trimmed());
+    if (quoted.isEmpty()) {
+        LogRefusedIdentifier(QStringLiteral("UpperIdentifier"), name);
+        return QString();
+    }
+    return QStringLiteral("UPPER(") + quoted + QLatin1Char(')');
 }
 
 QString Condition(const QString &field, const QString &op, const QString &value, bool allowEmpty)
@@ -114,7 +126,12 @@ QString Condition(const QString &field, const QString &op, const QString &value,
     const QString trimmedOp = op.trimmed();
     if (trimmedOp.isEmpty() || (stripTrailing(value, QStringLiteral(" ")).isEmpty() && !allowEmpty))
         return QString();
-    const QString column = QStringLiteral("(UPPER(") + QuoteIdentifier(field) + QStringLiteral(") ");
+    const QString quotedField = QuoteSqlIdentifier(field);
+    if (quotedField.isEmpty()) {
+        LogRefusedIdentifier(QStringLiteral("Condition"), field);
+        return QString();
+    }
+    const QString column = QStringLiteral("(UPPER(") + quotedField + QStringLiteral(") ");
     if (trimmedOp.compare(QStringLiteral("IN"), Qt::CaseInsensitive) == 0) {
         QStringList items;
         for (const QString &word : value.split(QLatin1Char(','))) {

@@ -1,5 +1,7 @@
+#include "core/Zeb_Log.h"
 #include "data/Zeb_DBSQL.h"
 #include "support/DbTestEnv.h"
+#include "support/TestSupport.h"
 
 #include <QDate>
 
@@ -10,49 +12,81 @@ struct TextCase {
     const char *expected;
 };
 
-TEST(SqlBuilder, QuoteIdentifierWrapsOnlyUnquotedNames)
+TEST(SqlBuilder, QuoteIdentifierListQuotesEveryWord)
 {
-    EXPECT_EQ(QuoteIdentifier(QStringLiteral("Verkauf-Artikel")), QStringLiteral("\"Verkauf-Artikel\""));
-    EXPECT_EQ(QuoteIdentifier(QStringLiteral("\"Name\"")), QStringLiteral("\"Name\""));
-    EXPECT_EQ(QuoteIdentifierList(QStringLiteral("Name; Ort,PLZ"), QStringLiteral(";,")),
-              QStringLiteral("\"Name\",\"Ort\",\"PLZ\""));
+    EXPECT_EQ(QuoteIdentifierList(QStringLiteral("Name; Ort,\"PLZ\""), QStringLiteral(";,")),
+              QStringLiteral("\"name\",\"ort\",\"plz\""));
     EXPECT_EQ(QuoteIdentifierList(QString(), QStringLiteral(";")), QString());
 }
 
-TEST(SqlBuilder, UpperIdentifierUpperCasesAndUnwrapsAnExistingUpper)
+TEST(SqlBuilder, UpperIdentifierQuotesAndUnwrapsAnExistingUpper)
 {
     const TextCase cases[] = {
-        {"Name", "UPPER(\"NAME\")"},
-        {"\"KundenNummer\"", "UPPER(\"KUNDENNUMMER\")"},
-        {"UPPER(\"Name\")", "UPPER(\"NAME\")"},
-        {"upper(Ort)", "UPPER(\"ORT\")"},
+        {"Name", "UPPER(\"name\")"},
+        {"\"KundenNummer\"", "UPPER(\"kundennummer\")"},
+        {"UPPER(\"Name\")", "UPPER(\"name\")"},
+        {"upper(Ort)", "UPPER(\"ort\")"},
+        {"Straße", "UPPER(\"straße\")"},
     };
     for (const TextCase &c : cases)
         EXPECT_EQ(UpperIdentifier(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
 }
 
+// Names as a filter dialog or a setting may hand them over; each would carry
+// SQL of its own if it reached the text as it is.
+const char *const kHostileNames[] = {
+    "x\") OR (\"a\"=\"a",
+    "\"x\") OR (\"a\"=\"a\"",
+    "\"Name\" --",
+    "\"Name\"; DELETE FROM \"Kunden\"",
+    "\"a\"\"b\"",
+    "a\"b",
+    "\"Name",
+    "\"\"",
+    "Na\nme",
+};
+
+TEST(SqlBuilder, NamesThatCannotStandInSqlRefuseTheText)
+{
+    ScopedWorkDir work;
+    ResetLogging();
+    for (const char *hostile : kHostileNames) {
+        const QString name = QString::fromUtf8(hostile);
+        EXPECT_EQ(UpperIdentifier(name), QString()) << hostile;
+        EXPECT_EQ(Condition(name, QStringLiteral("="), QStringLiteral("x")), QString()) << hostile;
+        EXPECT_EQ(Condition(name, QStringLiteral("IN"), QStringLiteral("x,y")), QString()) << hostile;
+        EXPECT_EQ(QuoteIdentifierList(QStringLiteral("Ort;") + name, QStringLiteral(";")), QString()) << hostile;
+    }
+    const QString log = ReadUtf8(DefaultLogFileName());
+    EXPECT_TRUE(log.contains(QStringLiteral("Condition: <x\") OR (\"a\"=\"a> kann nicht als Name in SQL stehen")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("UpperIdentifier: <\"Name\" --> kann nicht"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("QuoteIdentifierList: <a\"b> kann nicht"))) << log.toStdString();
+    ResetLogging();
+}
+
 TEST(SqlBuilder, ConditionComparesUpperCasedValues)
 {
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("LIKE"), QStringLiteral("müller%")),
-              QStringLiteral("(UPPER(\"Name\") LIKE 'MÜLLER%')"));
+              QStringLiteral("(UPPER(\"name\") LIKE 'MÜLLER%')"));
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("   ")), QString());
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QString(), true),
-              QStringLiteral("(UPPER(\"Name\") = '')"));
+              QStringLiteral("(UPPER(\"name\") = '')"));
     EXPECT_EQ(Condition(QStringLiteral("Name"), QString(), QStringLiteral("x")), QString());
 }
 
 TEST(SqlBuilder, ConditionWithInGivesAListOfQuotedUpperCaseItems)
 {
     EXPECT_EQ(Condition(QStringLiteral("Ort"), QStringLiteral("in"), QStringLiteral("Bern, zürich")),
-              QStringLiteral("(UPPER(\"Ort\") IN ('BERN','ZÜRICH'))"));
+              QStringLiteral("(UPPER(\"ort\") IN ('BERN','ZÜRICH'))"));
 }
 
 TEST(SqlBuilder, ConditionValuesCannotLeaveTheirLiteral)
 {
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("O'Brien\\")),
-              QStringLiteral("(UPPER(\"Name\") = 'O''BRIEN\\')"));
+              QStringLiteral("(UPPER(\"name\") = 'O''BRIEN\\')"));
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("IN"), QStringLiteral("a',b")),
-              QStringLiteral("(UPPER(\"Name\") IN ('A''','B'))"));
+              QStringLiteral("(UPPER(\"name\") IN ('A''','B'))"));
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("a\nb")), QString());
 }
 
