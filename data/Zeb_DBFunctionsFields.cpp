@@ -320,7 +320,14 @@ bool GetFieldList(DbDataSet *dataSet, bool skipDatasetID, bool withPrefix, QStri
         const DbField *field = dataSet->field(i);
         if (skipDatasetID && field->name().compare(QLatin1String("DatasetID"), Qt::CaseInsensitive) == 0)
             continue;
-        list += withPrefix ? prefix + QLatin1Char('"') + field->name() + QLatin1Char('"') : field->name();
+        const QString quoted = withPrefix ? QuoteSqlIdentifier(field->name()) : QString();
+        if (withPrefix && quoted.isEmpty()) {
+            LogRefusedIdentifier(QStringLiteral("GetFieldList"), field->name());
+            if (text)
+                text->clear();
+            return false;
+        }
+        list += withPrefix ? prefix + quoted : field->name();
         if (withValues) {
             const std::optional<QString> literal = SqlLiteralOf(field);
             if (!literal) {
@@ -391,25 +398,20 @@ qint64 GetAutoIncValue(DbTable *table, bool advance)
 {
     if (!table)
         return 0;
+    // Advancing reads and stores in one step: two stations never draw the same value.
+    const auto read = [table, advance] { return advance ? table->advanceAutoIncValue() : table->autoIncValue(); };
     for (;;) {
-        std::optional<qint64> counter = table->autoIncValue();
+        std::optional<qint64> counter = read();
         if (counter && *counter == 0) {
             QThread::msleep(100);
-            counter = table->autoIncValue();
+            counter = read();
         }
         if (!counter) {
             ShowDbError(QStringLiteral("GetAutoIncvalue;"), table, table->lastError());
             return 0;
         }
-        if (*counter != 0) {
-            if (!advance)
-                return *counter;
-            if (!table->setAutoIncValue(*counter + 1)) {
-                ShowDbError(QStringLiteral("GetAutoIncvalue;"), table, table->lastError());
-                return 0;
-            }
-            return *counter + 1;
-        }
+        if (*counter != 0)
+            return *counter;
         if (AskYesNo(2018, GetTableName(table, 0)) != MsgButton::Yes)
             return 0;
     }

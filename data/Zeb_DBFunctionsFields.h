@@ -54,9 +54,10 @@ void NormalizeEmptyFields(DbDataSet *dataSet);
 
 // The field names in field order, each followed by the separator (the last
 // one cut). skipDatasetID leaves DatasetID out; withPrefix writes each name as
-// prefix + name in double quotes; withValues adds "=" and the value as an SQL
-// literal (dates DATE'yyyy-mm-dd', numbers as they are, texts quoted). False
-// (and an empty text) when a value cannot stand in SQL text.
+// prefix + the name quoted by QuoteSqlIdentifier; withValues adds "=" and the
+// value as an SQL literal (dates DATE'yyyy-mm-dd', numbers as they are, texts
+// quoted). False (and an empty text) when a value, or with withPrefix a name,
+// cannot stand in SQL text.
 bool GetFieldList(DbDataSet *dataSet, bool skipDatasetID, bool withPrefix, QString *text,
                   const QString &prefix = QString(), bool withValues = false, QChar separator = QLatin1Char(','));
 
@@ -70,6 +71,7 @@ double IncNumField(DbDataSet *dataSet, const QString &field, bool zeroFirst, dou
                    double step = 1);
 
 // The table's auto-increment counter; with advance the counter is moved on by
-// one and the new value answered. A counter that still reads 0 after a short
-// wait asks question 2018: Yes reads again, No answers 0.
+// one in one atomic step and the new value answered, so that stations drawing
+// at the same time never get the same value. A counter that still reads 0
+// after a short wait asks question 2018: Yes reads again, No answers 0.
 qint64 GetAutoIncValue(DbTable *table, bool advance);

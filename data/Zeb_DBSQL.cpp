@@ -2,6 +2,7 @@
 
 #include "core/Zeb_Log.h"
 #include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbSqlTokenizer.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -21,13 +22,24 @@ struct Found {
     QString word;
 };
 
-// The first word of the list (in list order) that occurs in `upper` at or after `from`.
-Found firstOf(const QString &upper, const QStringList &words, qsizetype from)
+// The first word of the list (in list order) that stands as a keyword of the
+// statement itself (outside literals, quoted names, comments and
+// parentheses), at or after `from`; positions are those in the text.
+Found firstOf(const QList<SqlToken> &tokens, const QStringList &words, qsizetype from)
 {
     for (const QString &word : words) {
-        const qsizetype position = upper.indexOf(word, from);
-        if (position >= 0)
-            return {position, word};
+        qsizetype position = 0;
+        int depth = 0;
+        for (const SqlToken &token : tokens) {
+            if (token.isSymbol("("))
+                ++depth;
+            else if (token.isSymbol(")"))
+                --depth;
+            else if (depth == 0 && position >= from && token.kind == SqlTokenKind::Word &&
+                     token.text.compare(word, Qt::CaseInsensitive) == 0)
+                return {position, word};
+            position += token.text.size();
+        }
     }
     return {};
 }
@@ -35,14 +47,18 @@ Found firstOf(const QString &upper, const QStringList &words, qsizetype from)
 QString extractClause(const QString &sql, const QStringList &startWords, const QStringList &endWords, bool stripQuotes,
                       bool withKeyword)
 {
+    // Characters 1 separate the lines of a query's text: they part words.
     QString text = sql;
-    text.remove(QChar(1));
-    const QString upper = text.toUpper();
-    const Found start = firstOf(upper, startWords, 0);
+    text.replace(QChar(1), QLatin1Char(' '));
+    QString error;
+    const QList<SqlToken> tokens = TokenizeSql(text, &error);
+    if (!error.isEmpty())
+        return QString();
+    const Found start = firstOf(tokens, startWords, 0);
     if (start.position < 0)
         return QString();
     const qsizetype begin = start.position + start.word.size();
-    const Found end = firstOf(upper, endWords, begin);
+    const Found end = firstOf(tokens, endWords, begin);
     QString clause = text.mid(begin, end.position < 0 ? -1 : end.position - begin);
     if (stripQuotes)
         clause.remove(QLatin1Char('"'));
@@ -54,20 +70,27 @@ QString extractClause(const QString &sql, const QStringList &startWords, const Q
 
 } // namespace
 
-QString QuoteIdentifier(const QString &name)
+void LogRefusedIdentifier(const QString &where, const QString &name)
 {
-    if (name.contains(QLatin1Char('"')))
-        return name;
-    return QLatin1Char('"') + name + QLatin1Char('"');
+    Log(0,
+        where + QStringLiteral(": <") + name +
+            QStringLiteral("> kann nicht als Name in SQL stehen, die Anweisung wird nicht ausgeführt"),
+        LOG_ERROR);
 }
 
 QString QuoteIdentifierList(const QString &names, const QString &separators)
 {
     QStringList quoted;
     QString word;
+    bool refused = false;
     const auto flush = [&] {
-        if (!word.trimmed().isEmpty())
-            quoted << QuoteIdentifier(word.trimmed());
+        if (!word.trimmed().isEmpty()) {
+            quoted << QuoteSqlIdentifier(word.trimmed());
+            if (quoted.last().isEmpty() && !refused) {
+                LogRefusedIdentifier(QStringLiteral("QuoteIdentifierList"), word.trimmed());
+                refused = true;
+            }
+        }
         word.clear();
     };
     for (const QChar c : names) {
@@ -77,7 +100,7 @@ QString QuoteIdentifierList(const QString &names, const QString &separators)
             word += c;
     }
     flush();
-    return quoted.join(QLatin1Char(','));
+    return refused ? QString() : quoted.join(QLatin1Char(','));
 }
 
 QString UpperIdentifier(const QString &name)
@@ -89,8 +112,13 @@ QString UpperIdentifier(const QString &name)
         const qsizetype close = name.indexOf(QLatin1Char(')'), open + 1);
         inner = name.mid(open + 1, close < 0 ? -1 : close - open - 1);
     }
-    inner.remove(QLatin1Char('"'));
-    return QStringLiteral("UPPER(") + QuoteIdentifier(inner.trimmed().toUpper()) + QLatin1Char(')');
+    // Names are folded anyway: upper-casing them would only turn "ß" into "SS".
+    const QString quoted = QuoteSqlIdentifier(inner.trimmed());
+    if (quoted.isEmpty()) {
+        LogRefusedIdentifier(QStringLiteral("UpperIdentifier"), name);
+        return QString();
+    }
+    return QStringLiteral("UPPER(") + quoted + QLatin1Char(')');
 }
 
 QString Condition(const QString &field, const QString &op, const QString &value, bool allowEmpty)
@@ -98,7 +126,12 @@ QString Condition(const QString &field, const QString &op, const QString &value,
     const QString trimmedOp = op.trimmed();
     if (trimmedOp.isEmpty() || (stripTrailing(value, QStringLiteral(" ")).isEmpty() && !allowEmpty))
         return QString();
-    const QString column = QStringLiteral("(UPPER(") + QuoteIdentifier(field) + QStringLiteral(") ");
+    const QString quotedField = QuoteSqlIdentifier(field);
+    if (quotedField.isEmpty()) {
+        LogRefusedIdentifier(QStringLiteral("Condition"), field);
+        return QString();
+    }
+    const QString column = QStringLiteral("(UPPER(") + quotedField + QStringLiteral(") ");
     if (trimmedOp.compare(QStringLiteral("IN"), Qt::CaseInsensitive) == 0) {
         QStringList items;
         for (const QString &word : value.split(QLatin1Char(','))) {

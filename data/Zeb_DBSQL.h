@@ -4,23 +4,25 @@
 #include <QString>
 
 // Small text builders for the statements of grids, masks and filter
-// dialogs. Every value that ends up in SQL text goes through QuoteSqlString
-// (data/Zeb_DbSqlText.h); identifiers are put in double quotes.
+// dialogs. Every value that ends up in SQL text goes through QuoteSqlString,
+// every name through QuoteSqlIdentifier (data/Zeb_DbSqlText.h). A name that
+// cannot be quoted refuses the whole text: the builders then answer empty
+// and the refusal is logged.
 
-// The name in double quotes, unless it already contains a double quote.
-QString QuoteIdentifier(const QString &name);
+// Logs (as an error) that `name` cannot stand in the SQL text built by `where`.
+void LogRefusedIdentifier(const QString &where, const QString &name);
 
 // Every word of `names` (split at any character of `separators`) quoted and
 // joined by ",".
 QString QuoteIdentifierList(const QString &names, const QString &separators);
 
-// "UPPER(" + the upper-cased name in double quotes + ")". A name that is
-// already wrapped in UPPER( ... ) is unwrapped first.
+// "UPPER(" + the quoted name + ")". A name that is already wrapped in
+// UPPER( ... ) is unwrapped first.
 QString UpperIdentifier(const QString &name);
 
 // A comparison of the upper-cased field with the upper-cased value:
-// (UPPER("FIELD") op 'VALUE'), or for operator IN (any case) with the comma
-// words of the value: (UPPER("FIELD") IN ('A','B')). Empty without an
+// (UPPER("field") op 'VALUE'), or for operator IN (any case) with the comma
+// words of the value: (UPPER("field") IN ('A','B')). Empty without an
 // operator, for an empty value (trailing blanks cut) unless allowEmpty, and
 // for a value that cannot stand in a literal (control characters).
 QString Condition(const QString &field, const QString &op, const QString &value, bool allowEmpty = false);
@@ -31,9 +33,11 @@ QString DateLiteral(const QDate &date);
 // The clause between the first start word that occurs and the end word after
 // it, trimmed, without a trailing ";": ExtractWhere from WHERE to GROUP or
 // ORDER, ExtractTables from SELECT, UPDATE or DELETE to WHERE, ORDER or GROUP.
-// stripQuotes removes double quotes; withKeyword puts the start word and a
-// blank in front of a non-empty clause. Characters 1 (line separators of
-// QuerySqlText) are removed first.
+// Only keywords of the statement itself count, not words in literals, quoted
+// names, comments, subqueries or longer names ("OrderNr"); a text that cannot
+// be read as SQL (an open literal) has no clause. stripQuotes removes double
+// quotes; withKeyword puts the start word and a blank in front of a non-empty
+// clause. Characters 1 (line separators of QuerySqlText) part words like blanks.
 QString ExtractWhere(const QString &sql, bool stripQuotes, bool withKeyword);
 QString ExtractTables(const QString &sql, bool stripQuotes, bool withKeyword);
 

@@ -6,6 +6,7 @@
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbCachedDataSet.h"
 #include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbSqlText.h"
 
 #include <QStringList>
 
@@ -18,9 +19,15 @@ QString findCondition(const DbDataSet *table)
                     : QString();
 }
 
+// Empty when the table's name cannot stand in SQL (logged).
 QString fillTemplate(QString text, const DbDataSet *table, const QString &fields)
 {
-    text.replace(QStringLiteral("@tablename"), GetTableName(table, 0), Qt::CaseInsensitive);
+    const QString name = QuoteSqlIdentifier(GetTableName(table, 0));
+    if (name.isEmpty()) {
+        LogRefusedIdentifier(QStringLiteral("SQL-Vorlage"), GetTableName(table, 0));
+        return QString();
+    }
+    text.replace(QStringLiteral("@tablename"), name, Qt::CaseInsensitive);
     text.replace(QStringLiteral("@find"), findCondition(table), Qt::CaseInsensitive);
     text.replace(QStringLiteral("@fields"), fields, Qt::CaseInsensitive);
     return text;
@@ -48,7 +55,7 @@ QString DeleteTemplate(const DbDataSet *table)
 {
     if (!table)
         return QString();
-    return fillTemplate(QStringLiteral("DELETE from \"@tablename\" WHERE (@find)"), table, QString());
+    return fillTemplate(QStringLiteral("DELETE from @tablename WHERE (@find)"), table, QString());
 }
 
 QString UpdateTemplate(const DbDataSet *table)
@@ -56,9 +63,15 @@ QString UpdateTemplate(const DbDataSet *table)
     if (!table)
         return QString();
     QStringList assignments;
-    for (const QString &name : fieldNames(table))
-        assignments << QuoteIdentifier(name) + QStringLiteral("= :") + name;
-    return fillTemplate(QStringLiteral("UPDATE \"@tablename\" SET @fields WHERE (@Find)"), table,
+    for (const QString &name : fieldNames(table)) {
+        const QString column = QuoteSqlIdentifier(name);
+        if (column.isEmpty()) {
+            LogRefusedIdentifier(QStringLiteral("UpdateTemplate"), name);
+            return QString();
+        }
+        assignments << column + QStringLiteral("= :") + name;
+    }
+    return fillTemplate(QStringLiteral("UPDATE @tablename SET @fields WHERE (@Find)"), table,
                         assignments.join(QLatin1Char(',')));
 }
 
@@ -66,23 +79,38 @@ QString InsertTemplate(const DbDataSet *table)
 {
     if (!table)
         return QString();
-    QStringList items;
-    for (const QString &name : fieldNames(table))
-        items << QLatin1Char(':') + QuoteIdentifier(name);
-    const QString list = QLatin1Char('(') + items.join(QLatin1Char(',')) + QLatin1Char(')');
-    const QString columns = QString(list).remove(QLatin1Char(':'));
-    const QString parameters = QString(list).remove(QLatin1Char('"'));
-    return fillTemplate(QStringLiteral("INSERT INTO \"@tablename\" @fields"), table,
-                        columns + QStringLiteral(" VALUES ") + parameters);
+    QStringList columns;
+    QStringList parameters;
+    for (const QString &name : fieldNames(table)) {
+        columns << QuoteSqlIdentifier(name);
+        if (columns.last().isEmpty()) {
+            LogRefusedIdentifier(QStringLiteral("InsertTemplate"), name);
+            return QString();
+        }
+        parameters << QLatin1Char(':') + name;
+    }
+    return fillTemplate(QStringLiteral("INSERT INTO @tablename @fields"), table,
+                        QLatin1Char('(') + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") +
+                            parameters.join(QLatin1Char(',')) + QLatin1Char(')'));
 }
 
 QString SelectAll(const DbDataSet *dataSet, const QString &tableName, DbQuery *query)
 {
     const QString name = tableName.isEmpty() ? GetTableName(dataSet, 0) : tableName;
     const QString alias = withoutUmlauts(GetDataTableName(dataSet));
-    QString from = QuoteIdentifier(name);
-    if (!alias.isEmpty() && alias.compare(name, Qt::CaseInsensitive) != 0)
-        from += QStringLiteral(" AS ") + QuoteIdentifier(alias);
+    QString from = QuoteSqlIdentifier(name);
+    const bool aliased = !alias.isEmpty() && alias.compare(name, Qt::CaseInsensitive) != 0;
+    const QString quotedAlias = aliased ? QuoteSqlIdentifier(alias) : QString();
+    if (from.isEmpty() || (aliased && quotedAlias.isEmpty())) {
+        LogRefusedIdentifier(QStringLiteral("SelectAll"), from.isEmpty() ? name : alias);
+        if (query) {
+            query->close();
+            query->setSql(QString());
+        }
+        return QString();
+    }
+    if (aliased)
+        from += QStringLiteral(" AS ") + quotedAlias;
     const QString statement = QStringLiteral("SELECT * FROM ") + from;
     if (query) {
         query->close();

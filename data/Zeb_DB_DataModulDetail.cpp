@@ -77,12 +77,16 @@ void TDBM::DeleteDetailData(DbDataSet *master, DbTable *detail)
     DbField *field = master->findField(fieldName);
     const QString value = field ? field->asString() : QString();
     const std::optional<QString> quoted = QuoteSqlString(value);
-    if (!quoted) {
+    const QString table = QuoteSqlIdentifier(detail->tableName());
+    if (table.isEmpty())
+        LogRefusedIdentifier(QStringLiteral("DeleteDetailData"), detail->tableName());
+    const QString column = table.isEmpty() ? QString() : UpperIdentifier(fieldName);
+    if (!quoted || column.isEmpty()) {
         ShowError(0, QStringLiteral("DeleteDetailData;") + detail->tableName());
         return;
     }
-    const QString sql = QStringLiteral("DELETE FROM ") + QuoteIdentifier(detail->tableName()) +
-                        QStringLiteral(" WHERE ") + UpperIdentifier(fieldName) + QLatin1Char('=') + *quoted;
+    const QString sql =
+        QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + column + QLatin1Char('=') + *quoted;
     DbQuery query(detail->database());
     RunQuery(&query, sql, QString(), QString(), true, QStringLiteral("DELETE.SQL"));
     detail->refresh();
@@ -121,11 +125,20 @@ bool TDBM::UpdateSlaveDataSet(DbDataSet *master, DbTable *detail, const QString 
             return false;
         }
     }
+    const QString table = QuoteSqlIdentifier(detail->tableName());
+    const QString target = QuoteSqlIdentifier(fieldName);
+    if (table.isEmpty() || target.isEmpty())
+        LogRefusedIdentifier(QStringLiteral("UpdateSlaveDataSet"), table.isEmpty() ? detail->tableName() : fieldName);
     // A number column is compared as it is: UPPER takes text only.
-    const QString column = numeric ? QuoteIdentifier(fieldName) : UpperIdentifier(fieldName);
-    const QString sql = QStringLiteral("UPDATE ") + QuoteIdentifier(detail->tableName()) + QStringLiteral(" SET ") +
-                        QuoteIdentifier(fieldName) + QLatin1Char('=') + newValue + QStringLiteral(" WHERE ") + column +
-                        QLatin1Char('=') + oldValue;
+    QString column;
+    if (!table.isEmpty() && !target.isEmpty())
+        column = numeric ? target : UpperIdentifier(fieldName);
+    if (column.isEmpty()) {
+        ShowError(0, QStringLiteral("UpdateSlaveDataSet;") + detail->tableName());
+        return false;
+    }
+    const QString sql = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + target + QLatin1Char('=') +
+                        newValue + QStringLiteral(" WHERE ") + column + QLatin1Char('=') + oldValue;
     DbQuery query(detail->database());
     RunQuery(&query, sql, QString(), QString(), true, QStringLiteral("UPDATE.SQL"));
     if (IsLevelOn(LOG_EDIT))

@@ -5,6 +5,7 @@
 #include "data/Zeb_DBFunctionsCopy.h"
 #include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DBSQL.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbDataSet.h"
 #include "data/engine/Zeb_DbSqlText.h"
@@ -34,8 +35,13 @@ QList<Placeholder> PlaceholdersFor(const QString &fieldName, const QString &valu
     const QString bareSuffixed =
         forSql ? bare + QString(suffix).replace(QLatin1Char('\''), QStringLiteral("''")) : value + suffix;
     auto word = [value](int n) { return ExtractWord(n, value, QStringLiteral(",")); };
+    // In SQL the field name stands quoted, also where the text put it in
+    // double quotes itself.
+    const QString name = forSql ? QuoteSqlIdentifier(fieldName) : fieldName;
+    const QString quotes = forSql ? QStringLiteral("\"") : QString();
     QList<Placeholder> list = {
-        {QStringLiteral("<FIELDNAME>"), [fieldName] { return fieldName; }},
+        {quotes + QStringLiteral("<FIELDNAME>") + quotes, [name] { return name; }},
+        {QStringLiteral("<FIELDNAME>"), [name] { return name; }},
         {QStringLiteral("<FIELDVALUE*>"), [bareSuffixed] { return bareSuffixed; }},
         {QStringLiteral("<FIELDVALUE>"), [bare] { return bare; }},
     };
@@ -47,7 +53,8 @@ QList<Placeholder> PlaceholdersFor(const QString &fieldName, const QString &valu
     list.append({QStringLiteral("%S"), [value] { return QuoteSqlString(value); }});
     list.append({QStringLiteral("$0"), [bare] { return bare; }});
     list.append({QStringLiteral("$1"), [bareSuffixed] { return bareSuffixed; }});
-    list.append({QStringLiteral("$2"), [fieldName] { return fieldName; }});
+    list.append({quotes + QStringLiteral("$2") + quotes, [name] { return name; }});
+    list.append({QStringLiteral("$2"), [name] { return name; }});
     return list;
 }
 
@@ -106,6 +113,11 @@ DataLinkText ExpandDataLinkPlaceholders(const QString &text, const QString &fiel
 DataLinkText ExpandDataLinkFilter(const QString &filter, const QString &fieldName, const QString &value,
                                   const QString &suffix)
 {
+    if (QuoteSqlIdentifier(fieldName).isEmpty()) {
+        LogRefusedIdentifier(QStringLiteral("Verknüpfung"), fieldName);
+        return {QString(),
+                QStringLiteral("Der Feldname %1 kann im Filter der Verknüpfung nicht stehen.").arg(fieldName)};
+    }
     DataLinkText expanded = Expand(filter, fieldName, value, suffix, true);
     if (!expanded.error.isEmpty())
         return expanded;

@@ -28,7 +28,9 @@ DataLinkText ExpandDataLinkPlaceholders(const QString &text, const QString &fiel
 // For the SQL condition of a link (Filter): bare value placeholders get the
 // value with its single quotes doubled, to stand inside a quoted literal; a
 // value that would change the statement's structure (end a literal, add
-// words, operators or comments) is refused.
+// words, operators or comments) is refused. The field name stands quoted by
+// QuoteSqlIdentifier, also where the filter wrote "<FIELDNAME>" or "$2" in
+// double quotes; a field name it refuses refuses the filter (logged).
 DataLinkText ExpandDataLinkFilter(const QString &filter, const QString &fieldName, const QString &value,
                                   const QString &suffix = QString());
 

@@ -26,9 +26,17 @@ Criterion Refused(const QString &error)
     return {QString(), error};
 }
 
+// Empty for a name that cannot stand in SQL: BuildSearchStatement checks
+// every field before it builds a condition or sort of it.
 QString FieldOf(const DbFieldDef &field)
 {
-    return QuoteIdentifier(field.name);
+    return QuoteSqlIdentifier(field.name);
+}
+
+Criterion RefusedName(const DbFieldDef &field)
+{
+    LogRefusedIdentifier(QStringLiteral("Suche"), field.name);
+    return Refused(QStringLiteral("Der Feldname %1 kann in SQL nicht stehen.").arg(field.name));
 }
 
 QString Operator(int level)
@@ -247,6 +255,8 @@ Criterion OrderBy(const QString &sort, const QList<DbFieldDef> &fields)
         if (!field)
             return Refused(
                 QStringLiteral("Sortierung \"%1\": %2 ist kein Feld der Tabelle.").arg(sort, word.trimmed()));
+        if (FieldOf(*field).isEmpty())
+            return RefusedName(*field);
         columns << FieldOf(*field);
     }
     return {columns.join(QLatin1Char(',')), QString()};
@@ -257,12 +267,18 @@ Criterion OrderBy(const QString &sort, const QList<DbFieldDef> &fields)
 SearchStatement BuildSearchStatement(const SearchLevels &levels, const QList<DbFieldDef> &fields,
                                      const QString &selectAll, const SearchStatementOptions &options)
 {
+    if (selectAll.isEmpty())
+        return {QString(), QStringLiteral("Die Tabelle der Suche hat keinen Namen, der in SQL stehen kann.")};
     QStringList conditions;
     for (int level = 1; level <= kSearchLevelCount; ++level) {
         for (const SearchItem &item : levels.items(level)) {
             const DbFieldDef *field = FindField(fields, item.field);
             if (item.value.isEmpty() || !field)
                 continue;
+            if (FieldOf(*field).isEmpty()) {
+                const Criterion refused = RefusedName(*field);
+                return {QString(), refused.error};
+            }
             const Criterion condition = ConditionFor(*field, level, item.value, options);
             if (!condition.error.isEmpty())
                 return {QString(), condition.error};

@@ -28,6 +28,8 @@ struct SearchStatement {
 // levels as ORDER BY. Every value is checked against its field's type and put
 // into the text by the one quoting function; a value that does not fit (a
 // number that is none, a word that is no boolean, a date or time that cannot
-// be read, a sort that names no field) refuses the whole statement.
+// be read, a sort that names no field) refuses the whole statement; so does a
+// field of a criterion or the sort whose name cannot stand in SQL (logged),
+// and an empty `selectAll` (SelectAll refused the table's name).
 SearchStatement BuildSearchStatement(const SearchLevels &levels, const QList<DbFieldDef> &fields,
                                      const QString &selectAll, const SearchStatementOptions &options);

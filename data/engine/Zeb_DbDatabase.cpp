@@ -608,3 +608,35 @@ bool DbDatabase::setAutoIncValue(const QString &table, qint64 value)
     return execInternal(QStringLiteral("SELECT setval(?::regclass, ?, true)"),
                         {QuoteSqlIdentifier(EngineObjectName(table, QStringLiteral("autoinc"))), value});
 }
+
+std::optional<qint64> DbDatabase::advanceAutoIncValue(const QString &table)
+{
+    if (!checkUsable())
+        return std::nullopt;
+    const std::optional<DbTableDef> def = tableDef(table);
+    if (!def)
+        return std::nullopt;
+    if (!def->autoIncField()) {
+        fail(DBERR_FIELD_NOT_FOUND, QStringLiteral("Table %1 has no auto-increment field").arg(table));
+        return std::nullopt;
+    }
+    if (engine() == DbEngine::Sqlite) {
+        const auto rows = selectInternal(QStringLiteral("UPDATE kalvo_autoinc SET value = value + 1 "
+                                                        "WHERE table_name = ? AND value <> 0 RETURNING value"),
+                                         {FoldIdentifier(table)});
+        if (!rows)
+            return std::nullopt;
+        return rows->isEmpty() ? 0 : rows->first().value(0).toLongLong();
+    }
+    // nextval is the server's one atomic step; CASE calls it only for a
+    // counter that has handed out a value.
+    const QString sequence = QuoteSqlIdentifier(EngineObjectName(table, QStringLiteral("autoinc")));
+    const auto rows = selectInternal(
+        QStringLiteral("SELECT CASE WHEN (CASE WHEN is_called THEN last_value ELSE last_value - 1 END) = 0 THEN 0 "
+                       "ELSE nextval(?::regclass) END FROM %1")
+            .arg(sequence),
+        {sequence});
+    if (!rows)
+        return std::nullopt;
+    return rows->value(0).value(0).toLongLong();
+}

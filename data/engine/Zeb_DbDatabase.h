@@ -74,6 +74,11 @@ public:
     std::optional<qint64> autoIncValue(const QString &table);
     // The next automatic value will be value + 1.
     bool setAutoIncValue(const QString &table, qint64 value);
+    // Hands out the next value of the counter in one step, so that stations
+    // drawing at the same time (and automatic inserts) never get the same
+    // value: the counter advanced by one and the new value. A counter that
+    // reads 0 stays unchanged and gives 0.
+    std::optional<qint64> advanceAutoIncValue(const QString &table);
 
     // Runs a statement written in the program's dialect (see RewriteProgramSql)
     // with bound values. rowsAffected may be null.

@@ -1,5 +1,7 @@
 #include "data/engine/Zeb_DbSqlText.h"
 
+#include "data/engine/Zeb_DbSqlTokenizer.h"
+
 namespace {
 
 bool IsForbiddenControl(QChar c)
@@ -28,9 +30,19 @@ bool IdentifierIsValid(const QString &name)
 
 QString QuoteSqlIdentifier(const QString &name)
 {
-    if (!IdentifierIsValid(name))
+    QString bare = name;
+    if (name.startsWith(QLatin1Char('"'))) {
+        // Quoted already: only as one whole quoted name, never as the start of
+        // more SQL text.
+        QString error;
+        const QList<SqlToken> tokens = TokenizeSql(name, &error);
+        if (tokens.size() != 1 || tokens.first().kind != SqlTokenKind::QuotedIdent)
+            return QString();
+        bare = tokens.first().unquoted();
+    }
+    if (!IdentifierIsValid(bare))
         return QString();
-    return QLatin1Char('"') + FoldIdentifier(name) + QLatin1Char('"');
+    return QLatin1Char('"') + FoldIdentifier(bare) + QLatin1Char('"');
 }
 
 std::optional<QString> QuoteSqlString(const QString &value)

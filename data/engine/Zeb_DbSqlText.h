@@ -11,8 +11,12 @@ QString FoldIdentifier(const QString &name);
 // double quote and no control character.
 bool IdentifierIsValid(const QString &name);
 
-// The identifier folded and in double quotes: "verkauf-artikel". Call only
-// with a valid name (IdentifierIsValid); an invalid one gives an empty text.
+// The one quoting function for identifiers: the name folded and in double
+// quotes, "Verkauf-Artikel" -> "verkauf-artikel". A name written in double
+// quotes already is taken as the name inside, but only when it is one whole
+// quoted name ("Name" yes; "a" OR "b", "a""b" or "a no). Any other name must
+// be valid (IdentifierIsValid). A refused name gives an empty text: the
+// caller must not build its statement then.
 QString QuoteSqlIdentifier(const QString &name);
 
 // The one quoting function for text values that have to stand in SQL text:

@@ -962,3 +962,11 @@ bool DbTable::setAutoIncValue(qint64 value)
 {
     return database()->setAutoIncValue(tableName_, value) || failFromDatabase();
 }
+
+std::optional<qint64> DbTable::advanceAutoIncValue()
+{
+    const std::optional<qint64> value = database()->advanceAutoIncValue(tableName_);
+    if (!value)
+        failFromDatabase();
+    return value;
+}

@@ -88,6 +88,8 @@ public:
 
     std::optional<qint64> autoIncValue();
     bool setAutoIncValue(qint64 value);
+    // See DbDatabase::advanceAutoIncValue.
+    std::optional<qint64> advanceAutoIncValue();
 
     void setWindowSize(int rows) { windowSize_ = std::max(2, rows); }
 

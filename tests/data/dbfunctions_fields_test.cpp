@@ -182,7 +182,7 @@ TEST_P(FieldsTest, GetFieldListQuotesValuesAsSqlLiterals)
     ASSERT_TRUE(GetFieldList(stock.get(), false, false, &names));
     EXPECT_EQ(names, QStringLiteral("Artikel,Bezeichnung,Titel,Lieferant,Status,Notiz,Menge,Eingang"));
     ASSERT_TRUE(GetFieldList(stock.get(), false, true, &names, QStringLiteral("l."), false, QLatin1Char(';')));
-    EXPECT_TRUE(names.startsWith(QStringLiteral("l.\"Artikel\";l.\"Bezeichnung\";"))) << names.toStdString();
+    EXPECT_TRUE(names.startsWith(QStringLiteral("l.\"artikel\";l.\"bezeichnung\";"))) << names.toStdString();
 
     // The values, taken over by another record through an UPDATE built from them.
     ASSERT_TRUE(addresses->edit());
@@ -190,12 +190,12 @@ TEST_P(FieldsTest, GetFieldListQuotesValuesAsSqlLiterals)
     ASSERT_TRUE(addresses->post());
     QString assignments;
     ASSERT_TRUE(GetFieldList(addresses.get(), true, true, &assignments, QString(), true));
-    EXPECT_TRUE(assignments.contains(QStringLiteral("\"Name\"='O''Brien'"))) << assignments.toStdString();
-    EXPECT_TRUE(assignments.contains(QStringLiteral("\"Geburtstag\"=DATE'2024-02-01'")));
-    EXPECT_TRUE(assignments.contains(QStringLiteral("\"Anzahl\"=5")));
-    EXPECT_FALSE(assignments.contains(QStringLiteral("DatasetID")));
-    assignments.replace(QStringLiteral("\"KundenNummer\"='K1'"), QStringLiteral("\"KundenNummer\"='K2'"));
-    assignments.remove(QRegularExpression(QStringLiteral(",\"Rabatt\"=[^,]*")));
+    EXPECT_TRUE(assignments.contains(QStringLiteral("\"name\"='O''Brien'"))) << assignments.toStdString();
+    EXPECT_TRUE(assignments.contains(QStringLiteral("\"geburtstag\"=DATE'2024-02-01'")));
+    EXPECT_TRUE(assignments.contains(QStringLiteral("\"anzahl\"=5")));
+    EXPECT_FALSE(assignments.contains(QStringLiteral("DatasetID"), Qt::CaseInsensitive));
+    assignments.replace(QStringLiteral("\"kundennummer\"='K1'"), QStringLiteral("\"kundennummer\"='K2'"));
+    assignments.remove(QRegularExpression(QStringLiteral(",\"rabatt\"=[^,]*")));
     ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer) VALUES ('K2')")));
     ASSERT_TRUE(db->execSql(QStringLiteral("UPDATE Adressen SET ") + assignments +
                             QStringLiteral(" WHERE KundenNummer = 'K2'")))

@@ -130,7 +130,7 @@ TEST_P(MasterDetailTest, DeleteDetailDataRemovesTheRowsOfAKeyWithAQuoteAndABacks
     module->DeleteDetailData(customers, orders);
     EXPECT_EQ(orderCustomers(), QStringList{QStringLiteral("MEIER")});
     EXPECT_TRUE(ReadUtf8(work.filePath(QStringLiteral("Debug/DELETE_3.SQL")))
-                    .contains(QStringLiteral("UPPER(\"KUNDENNR\")='O''BRIEN\\'")));
+                    .contains(QStringLiteral("UPPER(\"kundennr\")='O''BRIEN\\'")));
 }
 
 TEST_P(MasterDetailTest, UpdateSlaveDataSetMovesTheDetailsToTheNewKey)
@@ -141,6 +141,47 @@ TEST_P(MasterDetailTest, UpdateSlaveDataSetMovesTheDetailsToTheNewKey)
     EXPECT_TRUE(module->UpdateSlaveDataSet(customers, orders, QStringLiteral("o'brien\\")));
     EXPECT_EQ(orderCustomers(), (QStringList{QStringLiteral("X'2"), QStringLiteral("MEIER"), QStringLiteral("X'2")}));
     EXPECT_FALSE(module->UpdateSlaveDataSet(customers, orders, QString()));
+}
+
+TEST_P(MasterDetailTest, DetailNamesThatCannotStandInSqlRunNoStatement)
+{
+    ASSERT_TRUE(customers->edit());
+    customers->fieldByName(QStringLiteral("KundenNr"))->setValue(QStringLiteral("NEU"));
+    ASSERT_TRUE(customers->post());
+    const QStringList before = orderCustomers();
+    // TableName and MasterFields settings that would each carry SQL of their own.
+    struct NameCase {
+        const char *table;
+        const char *masterField;
+    };
+    const NameCase cases[] = {
+        {"\"Bestellungen\" --", "KundenNr"},
+        {"\"Bestellungen\" SET \"Menge\"=0 --", "KundenNr"},
+        {"\"Bestellungen\"; DELETE FROM \"Bestellungen\"", "KundenNr"},
+        {"x\") OR (\"a\"=\"a", "KundenNr"},
+        {"Bestellungen\"", "KundenNr"},
+        {"Bestellungen", "\"KundenNr\"=\"KundenNr\" OR \"KundenNr\""},
+        {"Bestellungen", "x\") OR (\"a\"=\"a"},
+        {"Bestellungen", "\"KundenNr"},
+    };
+    for (const NameCase &c : cases) {
+        DbTable detail(module->DataBase.get());
+        detail.setTableName(QString::fromUtf8(c.table));
+        detail.setMasterFields(QString::fromUtf8(c.masterField));
+        module->DeleteDetailData(customers, &detail);
+        // A master field the master does not have leaves nothing to update.
+        const bool masterHasField = customers->findField(detail.masterFields()) != nullptr;
+        EXPECT_EQ(module->UpdateSlaveDataSet(customers, &detail, QStringLiteral("o'brien\\")), !masterHasField)
+            << c.table;
+        EXPECT_EQ(orderCustomers(), before) << c.table << " " << c.masterField;
+    }
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("Debug/DELETE_3.SQL"))));
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("Debug/UPDATE_3.SQL"))));
+    const QString log = logText();
+    EXPECT_TRUE(log.contains(QStringLiteral("DeleteDetailData: <\"Bestellungen\" --> kann nicht als Name in SQL")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("UpdateSlaveDataSet: <x\") OR (\"a\"=\"a> kann nicht")))
+        << log.toStdString();
 }
 
 TEST_P(MasterDetailTest, DeleteSlaveRecordsSendsOneDeletePerDetailOfTheMaster)

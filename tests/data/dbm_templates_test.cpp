@@ -1,4 +1,5 @@
 #include "core/Zeb_IniFiles.h"
+#include "core/Zeb_Log.h"
 #include "data/Zeb_DBSQLTemplates.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbCachedDataSet.h"
@@ -41,30 +42,65 @@ TEST_P(TemplatesTest, StatementsOfATableUseItsFieldsAndTheFindConditionOfItsSett
                                       QStringLiteral("\"DatasetID\"=:old$DatasetID"));
 
     EXPECT_EQ(DeleteTemplate(&table),
-              QStringLiteral("DELETE from \"Verkauf-Artikel\" WHERE (\"DatasetID\"=:old$DatasetID)"));
-    EXPECT_EQ(UpdateTemplate(&table), QStringLiteral("UPDATE \"Verkauf-Artikel\" SET \"DatasetID\"= :DatasetID,"
-                                                     "\"Name\"= :Name WHERE (\"DatasetID\"=:old$DatasetID)"));
+              QStringLiteral("DELETE from \"verkauf-artikel\" WHERE (\"DatasetID\"=:old$DatasetID)"));
+    EXPECT_EQ(UpdateTemplate(&table), QStringLiteral("UPDATE \"verkauf-artikel\" SET \"datasetid\"= :DatasetID,"
+                                                     "\"name\"= :Name WHERE (\"DatasetID\"=:old$DatasetID)"));
     EXPECT_EQ(InsertTemplate(&table),
-              QStringLiteral("INSERT INTO \"Verkauf-Artikel\" (\"DatasetID\",\"Name\") VALUES (:DatasetID,:Name)"));
+              QStringLiteral("INSERT INTO \"verkauf-artikel\" (\"datasetid\",\"name\") VALUES (:DatasetID,:Name)"));
 }
 
 TEST_P(TemplatesTest, SelectAllQuotesTheNameAndAddsAnAliasOnlyWhenItDiffers)
 {
     DbTable table(db.get());
     table.setTableName(QStringLiteral("Verkauf-Artikel"));
-    EXPECT_EQ(SelectAll(&table), QStringLiteral("SELECT * FROM \"Verkauf-Artikel\""));
+    EXPECT_EQ(SelectAll(&table), QStringLiteral("SELECT * FROM \"verkauf-artikel\""));
     ASSERT_TRUE(table.open());
-    EXPECT_EQ(SelectAll(&table), QStringLiteral("SELECT * FROM \"Verkauf-Artikel\""));
+    EXPECT_EQ(SelectAll(&table), QStringLiteral("SELECT * FROM \"verkauf-artikel\""));
 
     DbTable spaced(db.get());
     spaced.setTableName(QStringLiteral("Tee Über Größe"));
-    EXPECT_EQ(SelectAll(&spaced), QStringLiteral("SELECT * FROM \"Tee Über Größe\" AS \"TeeueberGroesse\""));
+    EXPECT_EQ(SelectAll(&spaced), QStringLiteral("SELECT * FROM \"tee über größe\" AS \"teeuebergroesse\""));
 
     DbQuery query(db.get());
     EXPECT_EQ(SelectAll(&table, QStringLiteral("Verkauf-Artikel"), &query),
-              QStringLiteral("SELECT * FROM \"Verkauf-Artikel\""));
-    EXPECT_EQ(query.sql(), QStringLiteral("SELECT * FROM \"Verkauf-Artikel\""));
+              QStringLiteral("SELECT * FROM \"verkauf-artikel\""));
+    EXPECT_EQ(query.sql(), QStringLiteral("SELECT * FROM \"verkauf-artikel\""));
     EXPECT_TRUE(query.open()) << query.lastError().text().toStdString();
+}
+
+TEST_P(TemplatesTest, TableNamesThatCannotStandInSqlGiveNoStatement)
+{
+    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Verkauf-Artikel\" (\"Name\") VALUES ('bleibt')")));
+    ResetLogging();
+    // TableName settings that would each carry SQL of their own.
+    const char *const hostile[] = {
+        "\"Verkauf-Artikel\" --", "\"Verkauf-Artikel\"; DELETE FROM \"Verkauf-Artikel\"",
+        "x\") OR (\"a\"=\"a",     "\"Verkauf-Artikel\"\"\"",
+        "Verkauf\"Artikel",       "\"Verkauf-Artikel",
+        "Verkauf\nArtikel",
+    };
+    for (const char *name : hostile) {
+        DbTable table(db.get());
+        table.setTableName(QString::fromUtf8(name));
+        EXPECT_EQ(SelectAll(&table), QString()) << name;
+        EXPECT_EQ(DeleteTemplate(&table), QString()) << name;
+        EXPECT_EQ(UpdateTemplate(&table), QString()) << name;
+        EXPECT_EQ(InsertTemplate(&table), QString()) << name;
+        DbQuery query(db.get());
+        query.setSql(QStringLiteral("SELECT 1"));
+        EXPECT_EQ(SelectAll(&table, QString(), &query), QString()) << name;
+        EXPECT_EQ(query.sql(), QString()) << name;
+        EXPECT_FALSE(query.open()) << name;
+    }
+    DbQuery rows(db.get());
+    rows.setSql(QStringLiteral("SELECT \"Name\" FROM \"Verkauf-Artikel\""));
+    ASSERT_TRUE(rows.open());
+    EXPECT_EQ(rows.recordCount(), 1);
+    const QString log = ReadUtf8(DefaultLogFileName());
+    EXPECT_TRUE(log.contains(QStringLiteral("SelectAll: <\"Verkauf-Artikel\" --> kann nicht als Name in SQL stehen")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("SQL-Vorlage: <x\") OR (\"a\"=\"a> kann nicht"))) << log.toStdString();
+    ResetLogging();
 }
 
 TEST_P(TemplatesTest, QueryTextAndOrderOfAQueryAndOfACachedCopy)

@@ -1,3 +1,4 @@
+#include "core/Zeb_Log.h"
 #include "data/Zeb_DBFunctionsRecords.h"
 #include "data/Zeb_FieldConfigDataLink.h"
 #include "data/engine/Zeb_DbQuery.h"
@@ -65,10 +66,10 @@ protected:
                 << db->lastError().text().toStdString();
     }
 
-    QString found(const char *filter, const char *value)
+    QString found(const char *filter, const char *value, const QString &fieldName = QStringLiteral("Name"))
     {
         const DataLinkText expanded =
-            ExpandDataLinkFilter(QString::fromUtf8(filter), QStringLiteral("Name"), QString::fromUtf8(value));
+            ExpandDataLinkFilter(QString::fromUtf8(filter), fieldName, QString::fromUtf8(value));
         if (!expanded.error.isEmpty())
             return QStringLiteral("REFUSED");
         DbQuery query(db.get());
@@ -103,6 +104,28 @@ TEST_P(DataLinkFilterRun, ValuesStayValues)
     };
     for (const ExpandCase &c : cases)
         EXPECT_EQ(found(c.text, c.value), QString::fromUtf8(c.expected)) << c.text << " with " << c.value;
+}
+
+TEST_P(DataLinkFilterRun, FieldNamesStayNames)
+{
+    ScopedWorkDir work;
+    ResetLogging();
+    const char *const filters[] = {"\"<FIELDNAME>\"=%S", "<FIELDNAME>=%S", "\"$2\"='$0'", "$2='$0'"};
+    for (const char *filter : filters)
+        EXPECT_EQ(found(filter, "Meier"), QStringLiteral("r1")) << filter;
+    // Field names of a link that would each carry SQL of their own.
+    const char *const hostile[] = {
+        "Nr\"<>'' OR \"Nr", "x\") OR (\"a\"=\"a", "\"Name\" --", "\"Name\"\"\"", "Na\"me", "\"Name", "Na\nme",
+    };
+    for (const char *name : hostile) {
+        for (const char *filter : filters)
+            EXPECT_EQ(found(filter, "Meier", QString::fromUtf8(name)), QStringLiteral("REFUSED"))
+                << filter << " with " << name;
+    }
+    const QString log = ReadUtf8(DefaultLogFileName());
+    EXPECT_TRUE(log.contains(QStringLiteral("Verknüpfung: <Nr\"<>'' OR \"Nr> kann nicht als Name in SQL stehen")))
+        << log.toStdString();
+    ResetLogging();
 }
 
 KALVO_INSTANTIATE_ENGINES(DataLinkFilterRun);

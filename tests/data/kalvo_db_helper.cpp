@@ -1,5 +1,6 @@
-// A second station for the tests: edits a record or draws numbers from a
-// counter record, driven through standard input and output.
+// A second station for the tests: edits a record, draws numbers from a
+// counter record or draws keys from a table's auto-increment counter, driven
+// through standard input and output.
 //
 //   kalvo_db_helper sqlite|postgres <folder|database> edit <table> <DatasetID>
 //       prints EDITING (or ERROR <code>), then obeys the lines
@@ -7,7 +8,10 @@
 //   kalvo_db_helper sqlite|postgres <folder|database> draw <count>
 //       draws <count> numbers from Zaehler (Name 'Rechnung', field Wert),
 //       one line per number
+//   kalvo_db_helper sqlite|postgres <folder|database> autoinc <table> <count>
+//       draws <count> keys with GetAutoIncValue(table, advance), one line per key
 // The PostgreSQL settings come from KALVO_PG_HOST, KALVO_PG_PORT, KALVO_PG_USER.
+#include "data/Zeb_DBFunctionsFields.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbRowUpdate.h"
 #include "data/engine/Zeb_DbTable.h"
@@ -72,6 +76,25 @@ int Draw(DbDatabase &db, int count)
     return 0;
 }
 
+int DrawKeys(DbDatabase &db, const QString &tableName, int count)
+{
+    DbTable table(&db);
+    table.setTableName(tableName);
+    if (!table.open()) {
+        Say(QStringLiteral("ERROR %1 %2").arg(table.lastError().code()).arg(table.lastError().message()));
+        return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        const qint64 key = GetAutoIncValue(&table, true);
+        if (key == 0) {
+            Say(QStringLiteral("ERROR %1 %2").arg(table.lastError().code()).arg(table.lastError().message()));
+            return 1;
+        }
+        Say(QString::number(key));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -102,6 +125,8 @@ int main(int argc, char **argv)
         return Edit(db, args[4], args[5]);
     if (args[3] == QLatin1String("draw") && args.size() == 5)
         return Draw(db, args[4].toInt());
+    if (args[3] == QLatin1String("autoinc") && args.size() == 6)
+        return DrawKeys(db, args[4], args[5].toInt());
     Say(QStringLiteral("ERROR usage"));
     return 2;
 }

@@ -1,3 +1,4 @@
+#include "data/Zeb_DBFunctionsFields.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbRowUpdate.h"
 #include "data/engine/Zeb_DbTable.h"
@@ -170,6 +171,47 @@ TEST_P(ProcessesTest, TwoProcessesDrawingFromOneCounterNeverShareANumber)
     EXPECT_EQ(unique.size(), total);
     EXPECT_EQ(*std::min_element(drawn.begin(), drawn.end()), 1);
     EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end()), total);
+}
+
+TEST_P(ProcessesTest, TwoProcessesDrawingKeysFromAnAutoIncrementCounterNeverShareOne)
+{
+    // The row of SetUp has taken key 1.
+    ASSERT_EQ(table->autoIncValue().value_or(-1), 1);
+    const int perProcess = 300;
+    const QStringList command = {QStringLiteral("autoinc"), QStringLiteral("Adressen"), QString::number(perProcess)};
+    Station a(engine(), handle->target(), command);
+    Station b(engine(), handle->target(), command);
+    // Both stations have begun drawing when this process draws too.
+    QStringList lines = {a.readLine(), b.readLine()};
+    QList<qint64> drawn;
+    const int here = 100;
+    for (int i = 0; i < here; ++i) {
+        const qint64 key = GetAutoIncValue(table.get(), true);
+        ASSERT_NE(key, 0) << table->lastError().text().toStdString();
+        drawn << key;
+    }
+    ASSERT_TRUE(a.finish());
+    ASSERT_TRUE(b.finish());
+    lines += a.allOutput().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines += b.allOutput().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 2 * perProcess);
+    for (const QString &line : std::as_const(lines)) {
+        bool ok = false;
+        drawn << line.trimmed().toLongLong(&ok);
+        EXPECT_TRUE(ok) << line.toStdString();
+    }
+    const int total = 2 * perProcess + here;
+    ASSERT_EQ(drawn.size(), total);
+    const QSet<qint64> unique(drawn.begin(), drawn.end());
+    EXPECT_EQ(unique.size(), total);
+    EXPECT_EQ(*std::min_element(drawn.begin(), drawn.end()), 2);
+    EXPECT_EQ(*std::max_element(drawn.begin(), drawn.end()), total + 1);
+    // None lost: the counter moved once per key, and the next insert follows on.
+    EXPECT_EQ(table->autoIncValue().value_or(-1), total + 1);
+    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer) VALUES ('2')")));
+    const auto next = db->selectInternal(QStringLiteral("SELECT max(datasetid) FROM adressen"));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->first().value(0).toLongLong(), total + 2);
 }
 
 KALVO_INSTANTIATE_ENGINES(ProcessesTest);

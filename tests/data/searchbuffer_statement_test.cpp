@@ -5,6 +5,8 @@
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbTable.h"
 
+#include "core/Zeb_Log.h"
+#include "support/TestSupport.h"
 #include "tests/data/support/DbTestEnv.h"
 
 #include <QDate>
@@ -74,7 +76,7 @@ TEST(SearchStatementText, SimpleFilterWithSort)
     ParseSimpleFilter(QStringLiteral("Name=Mei SORT Name"), levels);
     const SearchStatement built = Build(levels);
     ASSERT_TRUE(built.ok()) << built.error.toStdString();
-    EXPECT_EQ(built.sql, kSelect + QStringLiteral(" WHERE (UPPER(\"Name\") LIKE 'MEI%') ORDER BY \"Name\""));
+    EXPECT_EQ(built.sql, kSelect + QStringLiteral(" WHERE (UPPER(\"name\") LIKE 'MEI%') ORDER BY \"name\""));
 }
 
 TEST(SearchStatementText, AlternativesPaddingJoinsAndModes)
@@ -86,22 +88,22 @@ TEST(SearchStatementText, AlternativesPaddingJoinsAndModes)
     };
     const Case cases[] = {
         {LevelsWith({{SEARCH_EQUAL, "Name", "Mei;Mai"}}), false, false,
-         "((UPPER(\"Name\") LIKE 'MEI%') OR (UPPER(\"Name\") LIKE 'MAI%'))"},
+         "((UPPER(\"name\") LIKE 'MEI%') OR (UPPER(\"name\") LIKE 'MAI%'))"},
         {LevelsWith({{SEARCH_TO, "Name", "M"}}), false, false,
-         QStringLiteral("(UPPER(\"Name\")<='M") + QString(9, QLatin1Char('?')) + QStringLiteral("')")},
-        {LevelsWith({{SEARCH_FROM, "Ort", "b"}}), false, false, "((UPPER(\"Ort\")>='B%') OR (UPPER(\"Ort\")>='B'))"},
-        {LevelsWith({{SEARCH_NOT, "Name", "m?i"}}), false, false, " NOT (UPPER(\"Name\") LIKE 'M_I%')"},
-        {LevelsWith({{SEARCH_EQUAL, "Notiz", "tee"}}), true, false, "(UPPER(\"Notiz\") LIKE '%TEE%')"},
-        {LevelsWith({{SEARCH_EQUAL, "Name", "Mü"}}), false, false, "(UPPER(\"Name\") LIKE UPPER('MÜ%'))"},
-        {LevelsWith({{SEARCH_EQUAL, "Name", "O'B\\"}}), false, false, "(UPPER(\"Name\") LIKE 'O''B\\\\%')"},
+         QStringLiteral("(UPPER(\"name\")<='M") + QString(9, QLatin1Char('?')) + QStringLiteral("')")},
+        {LevelsWith({{SEARCH_FROM, "Ort", "b"}}), false, false, "((UPPER(\"ort\")>='B%') OR (UPPER(\"ort\")>='B'))"},
+        {LevelsWith({{SEARCH_NOT, "Name", "m?i"}}), false, false, " NOT (UPPER(\"name\") LIKE 'M_I%')"},
+        {LevelsWith({{SEARCH_EQUAL, "Notiz", "tee"}}), true, false, "(UPPER(\"notiz\") LIKE '%TEE%')"},
+        {LevelsWith({{SEARCH_EQUAL, "Name", "Mü"}}), false, false, "(UPPER(\"name\") LIKE UPPER('MÜ%'))"},
+        {LevelsWith({{SEARCH_EQUAL, "Name", "O'B\\"}}), false, false, "(UPPER(\"name\") LIKE 'O''B\\\\%')"},
         {LevelsWith({{SEARCH_EQUAL, "Name", "A"}, {SEARCH_FROM, "Menge", "2,5"}}), false, false,
-         "(UPPER(\"Name\") LIKE 'A%')\n AND  (\"Menge\">=2.5) "},
+         "(UPPER(\"name\") LIKE 'A%')\n AND  (\"menge\">=2.5) "},
         {LevelsWith({{SEARCH_EQUAL, "Name", "A"}, {SEARCH_NOT, "Aktiv", "J"}}), false, true,
-         "(UPPER(\"Name\") LIKE 'A%')\n OR  (\"Aktiv\"<>true) "},
-        {LevelsWith({{SEARCH_NOT, "Datum", "01.02.2024"}}), false, false, " NOT (\"Datum\"=DATE'2024-02-01') "},
-        {LevelsWith({{SEARCH_TO, "Zeit", "8:05"}}), false, false, " (\"Zeit\"<=TIME'08:05:00') "},
+         "(UPPER(\"name\") LIKE 'A%')\n OR  (\"aktiv\"<>true) "},
+        {LevelsWith({{SEARCH_NOT, "Datum", "01.02.2024"}}), false, false, " NOT (\"datum\"=DATE'2024-02-01') "},
+        {LevelsWith({{SEARCH_TO, "Zeit", "8:05"}}), false, false, " (\"zeit\"<=TIME'08:05:00') "},
         {LevelsWith({{SEARCH_EQUAL, "Stempel", "01.02.2024"}}), false, false,
-         " (\"Stempel\">=DATE'2024-02-01' AND \"Stempel\"<DATE'2024-02-02') "},
+         " (\"stempel\">=DATE'2024-02-01' AND \"stempel\"<DATE'2024-02-02') "},
     };
     for (const Case &c : cases) {
         const SearchStatement built = Build(c.levels, c.fullText, c.orMode);
@@ -114,9 +116,9 @@ TEST(SearchStatementText, MoneyInTheEnginesForm)
 {
     const SearchLevels levels = LevelsWith({{SEARCH_FROM, "Betrag", "10,5"}});
     EXPECT_EQ(Build(levels, false, false, DbEngine::Sqlite).sql,
-              kSelect + QStringLiteral(" WHERE  (\"Betrag\">=105000) "));
+              kSelect + QStringLiteral(" WHERE  (\"betrag\">=105000) "));
     EXPECT_EQ(Build(levels, false, false, DbEngine::Postgres).sql,
-              kSelect + QStringLiteral(" WHERE  (\"Betrag\">=10.5000) "));
+              kSelect + QStringLiteral(" WHERE  (\"betrag\">=10.5000) "));
 }
 
 TEST(SearchStatementText, NoCriteria)
@@ -302,6 +304,59 @@ TEST_P(SearchStatementRun, SimpleFiltersRun)
     ParseSimpleFilter(QStringLiteral("Ort=Bern SORT Menge"), levels);
     levels.setSort(QStringLiteral("Betrag,Nr"));
     EXPECT_EQ(found(levels), QStringList({QStringLiteral("r5"), QStringLiteral("r1"), QStringLiteral("r4")}));
+}
+
+TEST_P(SearchStatementRun, FieldNamesThatCannotStandInSqlRefuseTheSearch)
+{
+    ScopedWorkDir work;
+    ResetLogging();
+    const char *const hostile[] = {
+        "\"Name\") LIKE '%' OR (\"Name\"", // unquoted it would find every row
+        "x\") OR (\"a\"=\"a",
+        "\"Name\" --",
+        "\"Name\"; DELETE FROM \"Kunden\"",
+        "\"Name\"\"\"",
+        "a\"b",
+        "\"Name",
+        "Na\nme",
+    };
+    for (const char *name : hostile) {
+        QList<DbFieldDef> fields = CustomerDef().fields();
+        DbFieldDef field = fields.at(1); // text, like "Name"
+        field.name = QString::fromUtf8(name);
+        fields << field;
+        QStringList names;
+        for (const DbFieldDef &f : fields)
+            names << f.name;
+        SearchStatementOptions options;
+        options.engine = engine();
+        // As a criterion, and as the sort of a search on another field.
+        for (const bool asSort : {false, true}) {
+            SearchLevels levels;
+            levels.setFields(names);
+            ASSERT_TRUE(
+                levels.storeValue(SEARCH_EQUAL, asSort ? QStringLiteral("Name") : field.name, QStringLiteral("zzz")))
+                << name;
+            if (asSort)
+                levels.setSort(field.name);
+            const SearchStatement built = BuildSearchStatement(levels, fields, kSelect, options);
+            EXPECT_FALSE(built.ok()) << name;
+            EXPECT_TRUE(built.error.contains(field.name)) << built.error.toStdString();
+            if (!built.sql.isEmpty()) {
+                DbQuery query(db.get());
+                query.setSql(built.sql);
+                ADD_FAILURE() << "built and run: " << built.sql.toStdString() << " -> "
+                              << (query.open() ? query.recordCount() : -1) << " rows";
+            }
+        }
+    }
+    const QString log = ReadUtf8(DefaultLogFileName());
+    EXPECT_TRUE(log.contains(QStringLiteral("Suche: <x\") OR (\"a\"=\"a> kann nicht als Name in SQL stehen")))
+        << log.toStdString();
+    ResetLogging();
+    // Without a table name that can stand in SQL there is no search at all.
+    SearchLevels levels = LevelsWith({{SEARCH_EQUAL, "Name", "Mei"}});
+    EXPECT_FALSE(BuildSearchStatement(levels, CustomerDef().fields(), QString(), SearchStatementOptions()).ok());
 }
 
 KALVO_INSTANTIATE_ENGINES(SearchStatementRun);

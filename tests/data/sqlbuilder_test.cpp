@@ -1,4 +1,6 @@
+#include "core/Zeb_Log.h"
 #include "data/Zeb_DBSQL.h"
+#include "support/TestSupport.h"
 #include "tests/data/support/DbTestEnv.h"
 
 #include <QDate>
@@ -10,55 +12,125 @@ struct TextCase {
     const char *expected;
 };
 
-TEST(SqlBuilder, QuoteIdentifierWrapsOnlyUnquotedNames)
+TEST(SqlBuilder, QuoteIdentifierListQuotesEveryWord)
 {
-    EXPECT_EQ(QuoteIdentifier(QStringLiteral("Verkauf-Artikel")), QStringLiteral("\"Verkauf-Artikel\""));
-    EXPECT_EQ(QuoteIdentifier(QStringLiteral("\"Name\"")), QStringLiteral("\"Name\""));
-    EXPECT_EQ(QuoteIdentifierList(QStringLiteral("Name; Ort,PLZ"), QStringLiteral(";,")),
-              QStringLiteral("\"Name\",\"Ort\",\"PLZ\""));
+    EXPECT_EQ(QuoteIdentifierList(QStringLiteral("Name; Ort,\"PLZ\""), QStringLiteral(";,")),
+              QStringLiteral("\"name\",\"ort\",\"plz\""));
     EXPECT_EQ(QuoteIdentifierList(QString(), QStringLiteral(";")), QString());
 }
 
-TEST(SqlBuilder, UpperIdentifierUpperCasesAndUnwrapsAnExistingUpper)
+TEST(SqlBuilder, UpperIdentifierQuotesAndUnwrapsAnExistingUpper)
 {
     const TextCase cases[] = {
-        {"Name", "UPPER(\"NAME\")"},
-        {"\"KundenNummer\"", "UPPER(\"KUNDENNUMMER\")"},
-        {"UPPER(\"Name\")", "UPPER(\"NAME\")"},
-        {"upper(Ort)", "UPPER(\"ORT\")"},
+        {"Name", "UPPER(\"name\")"},
+        {"\"KundenNummer\"", "UPPER(\"kundennummer\")"},
+        {"UPPER(\"Name\")", "UPPER(\"name\")"},
+        {"upper(Ort)", "UPPER(\"ort\")"},
+        {"Straße", "UPPER(\"straße\")"},
     };
     for (const TextCase &c : cases)
         EXPECT_EQ(UpperIdentifier(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected)) << c.input;
 }
 
+// Names as a filter dialog or a setting may hand them over; each would carry
+// SQL of its own if it reached the text as it is.
+const char *const kHostileNames[] = {
+    "x\") OR (\"a\"=\"a",
+    "\"x\") OR (\"a\"=\"a\"",
+    "\"Name\" --",
+    "\"Name\"; DELETE FROM \"Kunden\"",
+    "\"a\"\"b\"",
+    "a\"b",
+    "\"Name",
+    "\"\"",
+    "Na\nme",
+};
+
+TEST(SqlBuilder, NamesThatCannotStandInSqlRefuseTheText)
+{
+    ScopedWorkDir work;
+    ResetLogging();
+    for (const char *hostile : kHostileNames) {
+        const QString name = QString::fromUtf8(hostile);
+        EXPECT_EQ(UpperIdentifier(name), QString()) << hostile;
+        EXPECT_EQ(Condition(name, QStringLiteral("="), QStringLiteral("x")), QString()) << hostile;
+        EXPECT_EQ(Condition(name, QStringLiteral("IN"), QStringLiteral("x,y")), QString()) << hostile;
+        EXPECT_EQ(QuoteIdentifierList(QStringLiteral("Ort;") + name, QStringLiteral(";")), QString()) << hostile;
+    }
+    const QString log = ReadUtf8(DefaultLogFileName());
+    EXPECT_TRUE(log.contains(QStringLiteral("Condition: <x\") OR (\"a\"=\"a> kann nicht als Name in SQL stehen")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("UpperIdentifier: <\"Name\" --> kann nicht"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("QuoteIdentifierList: <a\"b> kann nicht"))) << log.toStdString();
+    ResetLogging();
+}
+
 TEST(SqlBuilder, ConditionComparesUpperCasedValues)
 {
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("LIKE"), QStringLiteral("müller%")),
-              QStringLiteral("(UPPER(\"Name\") LIKE 'MÜLLER%')"));
+              QStringLiteral("(UPPER(\"name\") LIKE 'MÜLLER%')"));
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("   ")), QString());
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QString(), true),
-              QStringLiteral("(UPPER(\"Name\") = '')"));
+              QStringLiteral("(UPPER(\"name\") = '')"));
     EXPECT_EQ(Condition(QStringLiteral("Name"), QString(), QStringLiteral("x")), QString());
 }
 
 TEST(SqlBuilder, ConditionWithInGivesAListOfQuotedUpperCaseItems)
 {
     EXPECT_EQ(Condition(QStringLiteral("Ort"), QStringLiteral("in"), QStringLiteral("Bern, zürich")),
-              QStringLiteral("(UPPER(\"Ort\") IN ('BERN','ZÜRICH'))"));
+              QStringLiteral("(UPPER(\"ort\") IN ('BERN','ZÜRICH'))"));
 }
 
 TEST(SqlBuilder, ConditionValuesCannotLeaveTheirLiteral)
 {
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("O'Brien\\")),
-              QStringLiteral("(UPPER(\"Name\") = 'O''BRIEN\\')"));
+              QStringLiteral("(UPPER(\"name\") = 'O''BRIEN\\')"));
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("IN"), QStringLiteral("a',b")),
-              QStringLiteral("(UPPER(\"Name\") IN ('A''','B'))"));
+              QStringLiteral("(UPPER(\"name\") IN ('A''','B'))"));
     EXPECT_EQ(Condition(QStringLiteral("Name"), QStringLiteral("="), QStringLiteral("a\nb")), QString());
 }
 
 TEST(SqlBuilder, DateLiteral)
 {
     EXPECT_EQ(DateLiteral(QDate(2024, 2, 9)), QStringLiteral("DATE'2024-02-09'"));
+}
+
+struct ClauseCase {
+    const char *sql;
+    const char *where;  // ExtractWhere(sql, false, false)
+    const char *tables; // ExtractTables(sql, false, false)
+};
+
+TEST(SqlBuilder, ClausesAreFoundByTheKeywordsOfTheStatementOnly)
+{
+    const ClauseCase cases[] = {
+        // Keywords inside longer names, quoted names and literals.
+        {"SELECT * FROM \"Bestellung\" WHERE \"OrderNr\"=5", "\"OrderNr\"=5", "* FROM \"Bestellung\""},
+        {"SELECT * FROM A WHERE OrderNr=5 ORDER BY OrderNr", "OrderNr=5", "* FROM A"},
+        {"SELECT \"WHERE_USED\" FROM A WHERE x=1", "x=1", "\"WHERE_USED\" FROM A"},
+        {"SELECT * FROM Nowhere WHERE x=1", "x=1", "* FROM Nowhere"},
+        {"SELECT 'WHERE' AS w FROM A WHERE x=1", "x=1", "'WHERE' AS w FROM A"},
+        {"SELECT * FROM A WHERE Notiz='GROUP 1' ORDER BY Nr", "Notiz='GROUP 1'", "* FROM A"},
+        {"SELECT * FROM A WHERE Notiz='x' -- ORDER BY\n AND y=2", "Notiz='x' -- ORDER BY\n AND y=2", "* FROM A"},
+        {"SELECT Groups, Orders FROM A WHERE x='''ORDER''' GROUP BY Groups", "x='''ORDER'''", "Groups, Orders FROM A"},
+        // Keywords of a subquery belong to it.
+        {"SELECT * FROM (SELECT * FROM B WHERE z=0 ORDER BY z) b WHERE x=1", "x=1",
+         "* FROM (SELECT * FROM B WHERE z=0 ORDER BY z) b"},
+        {"DELETE FROM A WHERE x IN (SELECT y FROM B)", "x IN (SELECT y FROM B)", "FROM A"},
+        // Any letter case; line separators of a query's text.
+        {"select * from a where x=1 group by x", "x=1", "* from a"},
+        {"SELECT * FROM A\001WHERE x=1;\001", "x=1", "* FROM A"},
+        // No clause, and a text that cannot be read as SQL.
+        {"SELECT * FROM A", "", "* FROM A"},
+        {"SELECT * FROM A WHERE x='1", "", ""},
+    };
+    for (const ClauseCase &c : cases) {
+        const QString sql = QString::fromUtf8(c.sql);
+        EXPECT_EQ(ExtractWhere(sql, false, false), QString::fromUtf8(c.where)) << c.sql;
+        EXPECT_EQ(ExtractTables(sql, false, false), QString::fromUtf8(c.tables)) << c.sql;
+    }
+    EXPECT_EQ(ExtractWhere(QStringLiteral("SELECT * FROM \"A\" where \"OrderNr\"=5"), true, true),
+              QStringLiteral("WHERE OrderNr=5"));
 }
 
 TEST(SqlBuilder, ExtractWhereAndTables)

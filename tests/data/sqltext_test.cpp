@@ -47,6 +47,34 @@ TEST(QuoteSqlIdentifier, FoldsAndQuotesValidNames)
               QLatin1Char('"') + QString(63, QLatin1Char('x')) + QLatin1Char('"'));
 }
 
+struct IdentifierCase {
+    const char *name;
+    const char *expected; // empty: refused
+};
+
+TEST(QuoteSqlIdentifier, TakesAQuotedNameOnlyAsOneWholeQuotedName)
+{
+    const IdentifierCase cases[] = {
+        {"\"Name\"", "\"name\""},
+        {"\"Tee Über\"", "\"tee über\""},
+        {"\"a-b (alt)\"", "\"a-b (alt)\""},
+        {"x\") OR (\"a\"=\"a", ""},
+        {"\"x\") OR (\"a\"=\"a\"", ""},
+        {"\"Name\" --", ""},
+        {"\"Name\"; DELETE FROM \"Kunden\"", ""},
+        {"\"a\" \"b\"", ""},
+        {"\"a\"x", ""},
+        {"\"a\"\"b\"", ""},
+        {"\"Name", ""},
+        {"Name\"", ""},
+        {"\"\"", ""},
+        {"\"a\nb\"", ""},
+        {"\"/* x */\"", "\"/* x */\""},
+    };
+    for (const IdentifierCase &c : cases)
+        EXPECT_EQ(QuoteSqlIdentifier(QString::fromUtf8(c.name)), QString::fromUtf8(c.expected)) << c.name;
+}
+
 struct MoneyCase {
     const char *text;
     std::optional<qint64> units;

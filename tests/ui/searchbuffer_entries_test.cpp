@@ -99,7 +99,7 @@ TEST_F(SearchEntries, GrayedCheckBoxAddsNoCondition)
     active->setCheckState(Qt::Checked);
     buffer.ReadEntries(SEARCH_EQUAL);
     EXPECT_EQ(BuildSearchStatement(buffer.levels(), fields, select, {}).sql,
-              select + QStringLiteral(" WHERE  (\"Aktiv\"=true) "));
+              select + QStringLiteral(" WHERE  (\"aktiv\"=true) "));
 }
 
 TEST_F(SearchEntries, ShowLevelPutsValuesBackWithThePadCharacter)
@@ -211,7 +211,7 @@ TEST_P(SearchMaskRun, EntriesOnTwoLevels)
     buffer.ReadEntries(SEARCH_FROM);
     QString sql;
     ASSERT_TRUE(buffer.BuildStatement(true, false, &sql, false)) << buffer.lastError().toStdString();
-    EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT * FROM \"Kunden\" WHERE "))) << sql.toStdString();
+    EXPECT_TRUE(sql.startsWith(QStringLiteral("SELECT * FROM \"kunden\" WHERE "))) << sql.toStdString();
     EXPECT_EQ(run(sql), QStringList({QStringLiteral("k1")}));
     // Level 1 read again: the name entry is empty now, the box unchecked.
     active->setCheckState(Qt::Unchecked);
