@@ -28,6 +28,8 @@ struct CoreSettings {
     int globalFontSize = 8;
     bool mehrfachStart = false;
     int restartDelay = 3;
+    // Seconds the end sequence may take after SIGTERM or SIGHUP; 0: no limit.
+    int signalExitLimit = 20;
     QString tabSheets = QStringLiteral("Aufträge:20,Adressen:30,Lager:40,FestTexte:50,Stammdaten:60,OP-Liste:80");
     bool startupLogoEnabled = true;
     int startupLogoViewDelay = 0;

@@ -59,6 +59,10 @@ bool AskPassword(QWidget *owner, const QString &expectedPassword, int helpContex
 // one (negative: cannot be cancelled); anything else posts EXIT to every handler.
 void ExitWithCountdown(const QString &parameters, QWidget *owner = nullptr);
 
+// The system asks the program to end (a signal at shutdown or logout; its
+// name): logged, then EXIT is posted to every handler, as the command does.
+void ExitOnSignal(const QString &signalName);
+
 // How a restart is done: program, its arguments, the directory it starts in,
 // and the delay in seconds.
 struct RestartPlan {
