@@ -7,6 +7,7 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_MessageController.h"
 #include "core/Zeb_ProcessIdentity.h"
+#include "core/Zeb_SignalWatcher.h"
 #include "core/Zeb_SingleInstance.h"
 #include "core/Zeb_Startup.h"
 #include "core/Zeb_UDP_DataModul.h"
@@ -85,6 +86,10 @@ void KalvoStartup::openServices()
     OpenMainConfiguration();
     OpenIniVariables();
     bus_ = std::make_unique<TMessageController>();
+    // Shutdown and logout end the program the way EXIT does.
+    signalWatcher_ = std::make_unique<TSignalWatcher>(Settings().signalExitLimit);
+    QObject::connect(signalWatcher_.get(), &TSignalWatcher::Received,
+                     [](int signalNumber) { ExitOnSignal(TSignalWatcher::SignalName(signalNumber)); });
     InstallTraceBoxes();
     OpenDesktopFile();
     ApplyProgramFont();

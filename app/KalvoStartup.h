@@ -9,6 +9,7 @@
 class TKalvo_Main;
 class tDLLController;
 class TMessageController;
+class TSignalWatcher;
 
 // The command lines of the EXEC= arguments, in order.
 QStringList ExecCommands(const QStringList &arguments);
@@ -43,4 +44,6 @@ private:
     std::unique_ptr<tDLLController> plugins_;
     std::vector<std::unique_ptr<QObject>> modules_;
     TKalvo_Main *mainWindow_ = nullptr;
+    // Kept to the very end, so that the time limit covers the whole end sequence.
+    std::unique_ptr<TSignalWatcher> signalWatcher_;
 };

@@ -94,6 +94,7 @@ void readCoreSettings(tZeb_IniFile &main)
         decimalOr(main.ReadString(kStyle, QStringLiteral("GlobalFontSize"), QStringLiteral("<Default>")), 8);
     s.mehrfachStart = main.ReadBool(kDefault, QStringLiteral("MehrfachStart"), false);
     s.restartDelay = main.ReadInteger(kDefault, QStringLiteral("RESTARTDELAY"), 3);
+    s.signalExitLimit = main.ReadInteger(kDefault, QStringLiteral("SignalExitLimit"), CoreSettings().signalExitLimit);
     s.tabSheets = main.ReadString(kDefault, QStringLiteral("TABSHEETS"), CoreSettings().tabSheets);
     s.startupLogoEnabled = main.ReadBool(QStringLiteral("STARTUPLOGO"), QStringLiteral("ENABLED"), true);
     s.startupLogoViewDelay = main.ReadInteger(QStringLiteral("STARTUPLOGO"), QStringLiteral("VIEWDELAY"), 0);

@@ -28,6 +28,8 @@ struct CoreSettings {
     int globalFontSize = 8;
     bool mehrfachStart = false;
     int restartDelay = 3;
+    // Seconds the end sequence may take after SIGTERM or SIGHUP; 0: no limit.
+    int signalExitLimit = 20;
     QString tabSheets = QStringLiteral("Aufträge:20,Adressen:30,Lager:40,FestTexte:50,Stammdaten:60,OP-Liste:80");
     bool startupLogoEnabled = true;
     int startupLogoViewDelay = 0;
@@ -102,6 +104,10 @@ QString Unscramble(const QString &hex, const QString &key = QString());
 // "MASTERPW", "UFA", "PSU", "DBU", "DBP", "TPW", "BlowFish"); the common
 // default key for any other name.
 QString SecretKeyFor(const QString &keyName);
+// Keys whose values are passwords or keys (SessionPassword, ADMINPW, MASTERPW,
+// NetworkKey, TablePassword, TPW, DBP, BlowFish; letter case ignored): a
+// settings file that holds one is readable by its owner only.
+bool IsSecretKey(const QString &keyName);
 // A scrambled setting of the main configuration file, unscrambled with its own
 // key; empty when absent (there are no built-in passwords).
 QString ReadSecret(const QString &section, const QString &key);

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QStringList>
 
 namespace {
 
@@ -76,6 +77,21 @@ QString Unscramble(const QString &hex, const QString &key)
 QString SecretKeyFor(const QString &keyName)
 {
     return entryKeys().value(keyName.toUpper(), kDefaultKey);
+}
+
+bool IsSecretKey(const QString &keyName)
+{
+    static const QStringList secrets = {
+        QStringLiteral("SessionPassword"),
+        QStringLiteral("ADMINPW"),
+        QStringLiteral("MASTERPW"),
+        QStringLiteral("NetworkKey"),
+        QStringLiteral("TablePassword"),
+        QStringLiteral("TPW"),
+        QStringLiteral("DBP"),
+        QStringLiteral("BlowFish"),
+    };
+    return secrets.contains(keyName.trimmed(), Qt::CaseInsensitive);
 }
 
 QString ReadSecret(const QString &section, const QString &key)

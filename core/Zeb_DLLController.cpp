@@ -79,8 +79,11 @@ tDLLController::~tDLLController()
 void tDLLController::load(const QString &fileName)
 {
     auto library = std::make_unique<QLibrary>(fileName);
-    if (!library->load())
+    if (!library->load()) {
+        Log(0, QStringLiteral("Plugin not loaded: ") + fileName + QStringLiteral(": ") + library->errorString(),
+            LOG_WARNING);
         return;
+    }
     const QFunctionPointer dllInterface = library->resolve("DLLINTERFACE");
     const auto getVersion = reinterpret_cast<TDLLGetVersion>(library->resolve("DLLGETVERSION"));
     if (!dllInterface || !getVersion) {

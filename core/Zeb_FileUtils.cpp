@@ -43,7 +43,7 @@ bool ReadTextFile(const QString &path, QString *text)
     return true;
 }
 
-bool WriteTextFileAtomic(const QString &path, const QString &text, QString *error)
+bool WriteTextFileAtomic(const QString &path, const QString &text, QString *error, bool ownerOnly)
 {
     QSaveFile file(path);
     const auto fail = [&](const QString &message) {
@@ -53,6 +53,9 @@ bool WriteTextFileAtomic(const QString &path, const QString &text, QString *erro
         return false;
     };
     if (!file.open(QIODevice::WriteOnly))
+        return fail(file.errorString());
+    // Set on the temporary file before anything is written; the rename keeps it.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail(file.errorString());
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size())

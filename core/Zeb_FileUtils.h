@@ -13,9 +13,10 @@ bool ReadTextFile(const QString &path, QString *text);
 QString DecodeText(const QByteArray &bytes);
 
 // Writes UTF-8 through a temporary file renamed over the target, so a crash or
-// a full disk never leaves a half-written file. Returns false on failure and
-// fills *error when given.
-bool WriteTextFileAtomic(const QString &path, const QString &text, QString *error = nullptr);
+// a full disk never leaves a half-written file. The file keeps the access
+// rights it had; with `ownerOnly` only its owner may read and write it (mode
+// 0600) from the first byte on. Returns false on failure and fills *error when given.
+bool WriteTextFileAtomic(const QString &path, const QString &text, QString *error = nullptr, bool ownerOnly = false);
 
 // "\" becomes "/".
 QString NormalizePath(const QString &path);

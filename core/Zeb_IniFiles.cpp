@@ -1,5 +1,6 @@
 #include "core/Zeb_IniFiles.h"
 
+#include "core/Zeb_Config.h"
 #include "core/Zeb_FileUtils.h"
 #include "core/Zeb_IniFilesSections.h"
 #include "core/Zeb_Log.h"
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QLockFile>
+#include <QStringTokenizer>
 
 #include <atomic>
 
@@ -23,6 +25,23 @@ constexpr int kStaleLockMs = 30000;
 QString fixedNumberText(double value)
 {
     return QString::number(value, 'f', QLocale::FloatingPointShortest);
+}
+
+// Whether a line of the text gives a password or key a value; scrambling only
+// keeps it from being read at a glance, so such a file is for its owner only.
+bool holdsSecret(const QString &text, const QString &commentMarker)
+{
+    for (const QStringView line : QStringTokenizer(text, u'\n')) {
+        const qsizetype equals = line.indexOf(u'=');
+        if (equals <= 0 || !IsSecretKey(line.left(equals).toString()))
+            continue;
+        QStringView value = line.mid(equals + 1);
+        if (const qsizetype comment = commentMarker.isEmpty() ? -1 : value.indexOf(commentMarker); comment >= 0)
+            value = value.left(comment);
+        if (!value.trimmed().isEmpty())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -269,7 +288,8 @@ bool tZeb_MemIniFile::UpdateFile()
         d->replay(merged);
     }
     QString error;
-    if (!WriteTextFileAtomic(target, merged.toText(), &error)) {
+    const QString text = merged.toText();
+    if (!WriteTextFileAtomic(target, text, &error, holdsSecret(text, merged.commentMarker()))) {
         d->errorText = error;
         return false;
     }

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cxxabi.h>
+#include <exception>
 #include <typeinfo>
 
 namespace {
@@ -74,6 +75,16 @@ QString demangledName(const std::type_info &type)
     const QString text = status == 0 && name ? QString::fromLatin1(name) : QString::fromLatin1(type.name());
     std::free(name);
     return text;
+}
+
+// The parameters stay out of the line: they may carry customer data or passwords.
+void logHandlerException(const QString &handlerName, const QString &command, const QString &message)
+{
+    Log(0,
+        QStringLiteral("Handler:<") + handlerName + QStringLiteral("> CMD:") + command +
+            (message.isEmpty() ? QStringLiteral(" raised an unknown exception")
+                               : QStringLiteral(" raised an exception: ") + message),
+        LOG_EXCEPTION);
 }
 
 void forwardTraceLine(const QString &line)
@@ -269,11 +280,15 @@ bool TMessageController::dispatchName(const QString &name, const QString &comman
             continue;
         *matched = true;
         currentName_ = entries_[i].name;
+        // A failing handler must not end the dispatch: the next one is asked,
+        // and the log keeps which handler failed on which command.
         try {
             if (handler->Execute(command, parameters, result))
                 return true;
+        } catch (const std::exception &error) {
+            logHandlerException(entries_[i].name, command, QString::fromLocal8Bit(error.what()));
         } catch (...) {
-            // A failing handler must not end the dispatch: the next one is asked.
+            logHandlerException(entries_[i].name, command, QString());
         }
     }
     return false;

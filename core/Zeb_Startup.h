@@ -63,6 +63,10 @@ bool AskPassword(QObject *owner, const QString &expectedPassword, int helpContex
 
 // ---- ending the program
 
+// The system asks the program to end (a signal at shutdown or logout; its
+// name): logged, then EXIT is posted to every handler, as the command does.
+void ExitOnSignal(const QString &signalName);
+
 // How a restart is done: program, its arguments, the directory it starts in,
 // and the delay in seconds.
 struct RestartPlan {

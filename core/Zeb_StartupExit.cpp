@@ -5,6 +5,7 @@
 #include "core/Zeb_FileUtils.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
+#include "core/Zeb_MessageController.h"
 #include "core/Zeb_ProcessIdentity.h"
 #include "core/Zeb_SingleInstance.h"
 
@@ -134,6 +135,13 @@ bool Restart(const QString &commandLine, const std::function<void()> &closeActio
     }
     QCoreApplication::quit();
     return started;
+}
+
+void ExitOnSignal(const QString &signalName)
+{
+    LogObject(0, QString(), signalName + QStringLiteral(": Programm wird beendet"),
+              LogOptions{LOG_WARNING, true, false, QString()});
+    PostLine(QStringLiteral("EXIT"), true);
 }
 
 bool WindowsExit(bool reboot, const std::function<void()> &action, QString *error)

@@ -213,8 +213,15 @@ bool TDBM::ConnectRemote()
     DatabaseBK->setPath(QString());
     DatabaseBK->setAliasName(AliasBackupName);
     DatabaseBKEnabled = !AliasBackupName.isEmpty();
-    if (DataBase->open())
+    if (DataBase->open()) {
+        if (!SslModeAuthenticatesServer(settings_.SslMode))
+            Log(0,
+                QStringLiteral("TDBM::ConnectRemote(): SslMode %1: the server %2 is not authenticated, only "
+                               "verify-ca and verify-full check its certificate")
+                    .arg(EffectiveSslMode(settings_.SslMode), FoundServerName),
+                LOG_WARNING);
         return true;
+    }
     ShowError(2007, DataBase->lastError().text() + QStringLiteral(";Servername:") + ServerName);
     DataBase->close();
     return false;

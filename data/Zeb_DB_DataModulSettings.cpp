@@ -21,6 +21,18 @@ QString replacePlaceholder(QString text, const QString &placeholder, const QStri
 
 } // namespace
 
+QString EffectiveSslMode(const QString &sslMode)
+{
+    const QString mode = sslMode.trimmed();
+    return mode.isEmpty() ? QStringLiteral("prefer") : mode;
+}
+
+bool SslModeAuthenticatesServer(const QString &sslMode)
+{
+    const QString mode = EffectiveSslMode(sslMode);
+    return mode == QLatin1String("verify-ca") || mode == QLatin1String("verify-full");
+}
+
 TDBMSettings ReadDBMSettings(tZeb_IniFile *ini)
 {
     TDBMSettings s;

@@ -22,10 +22,17 @@ struct TDBMSettings {
     int TempSize = -1;
     // Hosts the server search probes, comma-separated.
     QString ServerHosts = QStringLiteral("127.0.0.1");
-    // libpq sslmode of the server connection; empty: libpq's default.
+    // libpq sslmode of the server connection; empty: libpq's default, prefer.
     QString SslMode;
     QString EMailHistoryFile = QStringLiteral("EMailHistory.nx1");
 };
+
+// The sslmode libpq uses for the setting: the setting, or "prefer" when empty.
+QString EffectiveSslMode(const QString &sslMode);
+// Whether the server proves who it is under that sslmode: only verify-ca and
+// verify-full check its certificate; with any other mode a machine that takes
+// over the server's address gets the password and the data.
+bool SslModeAuthenticatesServer(const QString &sslMode);
 
 // Reads the settings ([DATABASE], [DATABASEENGINE], [EMailSettings]); a
 // missing file gives the defaults. The time-outs are ini variables

@@ -1,5 +1,9 @@
 // The real program started as a process: start and end sequence, EXEC
-// arguments, and the first-instance rules of a station.
+// arguments, the first-instance rules of a station, and the end that the
+// system asks for with a signal.
+#include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbTableDef.h"
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -8,20 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/types.h>
 
 namespace {
 
 constexpr int kRunLimit = 60000;
-
-bool PollUntil(const std::function<bool()> &done, int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    for (int round = 0; round < 100000 && !done() && !deadline.hasExpired(); ++round)
-        QThread::msleep(50);
-    return done();
-}
 
 class KalvorixProcessTest : public ::testing::Test {
 protected:
@@ -43,9 +41,9 @@ protected:
     }
 
     // Starts the program in the work directory; the process lives until the test ends.
-    QProcess *start(const QStringList &arguments)
+    QProcess *start(const QStringList &arguments, const QString &program = KalvorixProgram())
     {
-        auto process = StartKalvorix(work_.path(), temp_.path(), arguments);
+        auto process = StartKalvorix(work_.path(), temp_.path(), arguments, program);
         EXPECT_TRUE(process->waitForStarted(kRunLimit));
         running_.push_back(std::move(process));
         return running_.back().get();
@@ -66,8 +64,21 @@ protected:
     {
         QProcess *process = start({QStringLiteral("STATION=%1").arg(station), QStringLiteral("EXEC=CLOSEKALVO 600")});
         const QString socket = temp_.filePath(QStringLiteral("PREVINST_Kalvorix%1%1").arg(station));
-        EXPECT_TRUE(PollUntil([&] { return QFile::exists(socket); }, kRunLimit)) << socket.toStdString();
+        EXPECT_TRUE(WaitUntil([&] { return QFile::exists(socket); }, kRunLimit)) << socket.toStdString();
         EXPECT_EQ(process->state(), QProcess::Running);
+        return process;
+    }
+
+    // Starts the program and waits until its event loop works off the EXEC
+    // commands, so that a signal finds it running.
+    QProcess *startReady(int station, const QStringList &moreCommands = {})
+    {
+        QProcess *process = start(QStringList{QStringLiteral("STATION=%1").arg(station),
+                                              QStringLiteral("EXEC=@MSGCTRL.SHOWINFO 0;Bereit für das Signal")} +
+                                  moreCommands);
+        EXPECT_TRUE(
+            WaitUntil([&] { return log(station).contains(QStringLiteral("Bereit für das Signal")); }, kRunLimit))
+            << log(station).toStdString();
         return process;
     }
 
@@ -82,6 +93,29 @@ protected:
     QTemporaryDir temp_;
     std::vector<std::unique_ptr<QProcess>> running_;
 };
+
+// The end the system asks for: the program logs everything and keeps to its local database.
+const QString kSignalIni = QStringLiteral("[DEBUG]\r\nLOGLEVEL=ALL\r\n[DATABASEENGINE]\r\nUseRemoteServer=0\r\n");
+const QString kEndBanner = QStringLiteral("terminated    <<<<<<");
+
+bool SendSignal(QProcess *process, int signalNumber)
+{
+    return ::kill(static_cast<pid_t>(process->processId()), signalNumber) == 0;
+}
+
+// Collects the output of the process until it holds `text` or the process
+// ends; the output so far.
+QString OutputUntil(QProcess *process, const QString &text)
+{
+    QString output;
+    QDeadlineTimer deadline(kRunLimit);
+    for (int round = 0; round < 10000 && !output.contains(text) && !deadline.hasExpired(); ++round) {
+        if (!process->waitForReadyRead(100) && process->state() == QProcess::NotRunning)
+            break;
+        output += QString::fromUtf8(process->readAll());
+    }
+    return output + QString::fromUtf8(process->readAll());
+}
 
 const QString kRefused = QStringLiteral("Das Programm ist bereits einmal gestartet");
 const QString kMarker = QStringLiteral("Zweite Instanz arbeitet");
@@ -152,7 +186,7 @@ TEST_F(KalvorixProcessTest, SecondInstanceOnTheSameStationEndsAndWakesTheFirst)
     EXPECT_TRUE(log(3).contains(kRefused));
     EXPECT_FALSE(log(3).contains(kMarker));
     EXPECT_TRUE(
-        PollUntil([&] { return log(3).contains(QStringLiteral("Aufruf durch eine weitere Instanz")); }, kRunLimit));
+        WaitUntil([&] { return log(3).contains(QStringLiteral("Aufruf durch eine weitere Instanz")); }, kRunLimit));
     EXPECT_EQ(first->state(), QProcess::Running);
 }
 
@@ -187,4 +221,111 @@ TEST_F(KalvorixProcessTest, LockOfAKilledInstanceDoesNotBlockTheNextStart)
     EXPECT_EQ(run(QStringList{QStringLiteral("STATION=3")} + kMarkerThenExit), 0);
     EXPECT_TRUE(log(3).contains(kMarker));
     EXPECT_FALSE(log(3).contains(kRefused));
+}
+
+TEST_F(KalvorixProcessTest, TermAndHangupEndTheProgramTheWayExitDoes)
+{
+    const struct {
+        int signalNumber;
+        const char *name;
+        int station;
+    } cases[] = {{SIGTERM, "SIGTERM", 3}, {SIGHUP, "SIGHUP", 4}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeIni(kSignalIni);
+        QProcess *process = startReady(c.station);
+        ASSERT_TRUE(SendSignal(process, c.signalNumber));
+        ASSERT_TRUE(process->waitForFinished(kRunLimit));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+        const QString text = log(c.station);
+        const qsizetype received = text.indexOf(QLatin1String(c.name) + QStringLiteral(": Programm wird beendet"));
+        EXPECT_GE(received, 0) << text.toStdString();
+        EXPECT_GT(text.indexOf(kEndBanner, received), received) << text.toStdString();
+        // Saved as at EXIT: the window's place and the station's settings.
+        const QString desktop = ReadUtf8(work_.filePath(QStringLiteral("Kalvorix_%1.DSK").arg(c.station)));
+        EXPECT_TRUE(desktop.contains(QStringLiteral("[KALVO_MAIN]"))) << desktop.toStdString();
+        EXPECT_TRUE(
+            ReadUtf8(work_.filePath(QStringLiteral("Kalvorix.INI"))).contains(QStringLiteral("ConfigByStationNr=1")));
+        // The station is free for the next start.
+        EXPECT_FALSE(QFile::exists(temp_.filePath(QStringLiteral("PREVINST_Kalvorix%1%1.lock").arg(c.station))));
+    }
+}
+
+TEST_F(KalvorixProcessTest, AnEndThatHangsIsCutShortByASecondSignalOrTheTimeLimit)
+{
+    // DELAY holds the command queue, so the EXIT that the signal posts never runs.
+    const struct {
+        int limitSeconds;
+        bool secondSignal;
+        const char *note;
+        int station;
+    } cases[] = {{600, true, "Second request to end", 5}, {1, false, "The end sequence took too long", 6}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.note);
+        writeIni(kSignalIni + QStringLiteral("[DEFAULT]\r\nSignalExitLimit=%1\r\n").arg(c.limitSeconds));
+        QProcess *process = startReady(c.station, {QStringLiteral("EXEC=DELAY 600000")});
+        ASSERT_TRUE(SendSignal(process, SIGTERM));
+        EXPECT_TRUE(WaitUntil([&] { return log(c.station).contains(QStringLiteral("SIGTERM: Programm wird beendet")); },
+                              kRunLimit))
+            << log(c.station).toStdString();
+        if (c.secondSignal)
+            ASSERT_TRUE(SendSignal(process, SIGTERM));
+        // Well before the end of the DELAY.
+        ASSERT_TRUE(process->waitForFinished(30000));
+        EXPECT_EQ(process->exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(process->exitCode(), SIGTERM);
+        EXPECT_TRUE(QString::fromUtf8(process->readAll()).contains(QLatin1String(c.note)));
+        EXPECT_FALSE(log(c.station).contains(kEndBanner));
+    }
+}
+
+TEST_F(KalvorixProcessTest, AnEditInProgressEndsOnASignalAsOnExit)
+{
+    writeIni(kSignalIni);
+    DbDatabase database{DbSession(DbEngine::Sqlite)};
+    database.setPath(work_.filePath(QStringLiteral("DataBase")));
+    ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+    DbTableDef customers(QStringLiteral("Kunden"));
+    customers.addField(QStringLiteral("KundenNr"), DbFieldType::String, 20)
+        .addField(QStringLiteral("Name"), DbFieldType::String, 40)
+        .setPrimaryKey({QStringLiteral("KundenNr")});
+    ASSERT_TRUE(database.createTable(customers));
+    ASSERT_TRUE(database.execSql(QStringLiteral("INSERT INTO Kunden (KundenNr, Name) VALUES ('1', 'Eins')")));
+    const auto locks = [&] {
+        const auto rows = database.selectInternal(QStringLiteral("SELECT count(*) FROM kalvo_locks"));
+        return rows ? rows->first().value(0).toInt() : -1;
+    };
+    const auto name = [&] {
+        const auto rows = database.selectInternal(QStringLiteral("SELECT name FROM kunden"));
+        return rows && !rows->isEmpty() ? rows->first().value(0).toString() : QString();
+    };
+    // The program built with a step that edits a record once its event loop runs.
+    const QString editingStation = BuildDir() + QStringLiteral("/tests/editing_station/Kalvorix");
+
+    const struct {
+        const char *how;
+        int signalNumber; // 0: the command EXIT
+        int station;
+    } cases[] = {{"EXIT", 0, 3}, {"SIGTERM", SIGTERM, 4}, {"SIGHUP", SIGHUP, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        QStringList arguments{QStringLiteral("STATION=%1").arg(c.station)};
+        if (c.signalNumber == 0)
+            arguments << QStringLiteral("EXEC=EXIT");
+        QProcess *process = start(arguments, editingStation);
+        const QString output = OutputUntil(process, QStringLiteral("EDITING"));
+        ASSERT_TRUE(output.contains(QStringLiteral("EDITING"))) << output.toStdString();
+        if (c.signalNumber != 0) {
+            EXPECT_EQ(locks(), 1);
+            ASSERT_TRUE(SendSignal(process, c.signalNumber));
+        }
+        ASSERT_TRUE(process->waitForFinished(kRunLimit));
+        EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process->exitCode(), 0);
+        EXPECT_TRUE(log(c.station).contains(kEndBanner)) << log(c.station).toStdString();
+        // Closing the table drops the change that was never posted and gives the record free.
+        EXPECT_EQ(locks(), 0);
+        EXPECT_EQ(name(), QStringLiteral("Eins"));
+    }
 }

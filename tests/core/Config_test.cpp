@@ -243,6 +243,22 @@ TEST_F(ConfigTest, SecretsAreStoredScrambledAndReadBack)
     CloseMainConfiguration();
 }
 
+TEST_F(ConfigTest, TheMainFileIsForItsOwnerOnlyOnceItHoldsAPassword)
+{
+    const QString main = file(QStringLiteral("Kalvorix.INI"));
+    OpenMainConfiguration();
+    SaveCoreSettings();
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+    ASSERT_TRUE(
+        QFile::setPermissions(main, QFile::permissions(main) | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SessionPassword"), QStringLiteral("Geheim!"));
+    SaveCoreSettings();
+    CloseMainConfiguration();
+    EXPECT_EQ(QFile::permissions(main) & others, QFileDevice::Permissions());
+    EXPECT_TRUE(QFile::permissions(main).testFlags(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+}
+
 TEST(Scramble, IsReversibleUpperCaseHexAndDependsOnTheKey)
 {
     const QStringList texts = {QString(), QStringLiteral("a"), QStringLiteral("Grüntee € 100%"),

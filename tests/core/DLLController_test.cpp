@@ -154,14 +154,21 @@ TEST_F(DLLControllerTest, LibraryWithoutRequiredEntryPointGetsWarning2085)
     }
 }
 
-TEST_F(DLLControllerTest, FileThatIsNoLibraryIsSkippedSilently)
+TEST_F(DLLControllerTest, FileThatCannotBeLoadedIsSkippedWithItsLoaderErrorInTheLog)
 {
-    WriteUtf8(pluginDir() + QStringLiteral("/kaputt.so"), QStringLiteral("kein ELF"));
+    const QString broken = pluginDir() + QStringLiteral("/kaputt.so");
+    WriteUtf8(broken,
+              QStringLiteral("Dies ist keine Bibliothek, sondern ein Text, der lang genug für einen ELF-Kopf ist."));
     WriteUtf8(pluginDir() + QStringLiteral("/liesmich.txt"), QStringLiteral("Text"));
     install({QStringLiteral("kasse_waage")});
     tDLLController controller(pluginDir());
     EXPECT_EQ(controller.Keys(), QStringList{"Kasse=Waage"});
-    EXPECT_FALSE(log().contains(QStringLiteral("kaputt.so")));
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("[WARNING] [Station=  1] [User=tester] Plugin not loaded: ") + broken +
+                              QStringLiteral(": ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("invalid ELF header"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("liesmich.txt")));
 }
 
 TEST_F(DLLControllerTest, UnloadMatchesGroupAndModuleIgnoringCase)

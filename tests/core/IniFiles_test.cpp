@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <ostream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -345,6 +346,70 @@ TEST_F(IniFileTest, TwoObjectsOnOneFileKeepEachOthersChanges)
     // The saving object now sees the other's changes too.
     EXPECT_EQ(station1.ReadString(QStringLiteral("DEFAULT"), QStringLiteral("B"), QString()), QStringLiteral("3"));
     EXPECT_FALSE(station1.SectionExists(QStringLiteral("OLD")));
+}
+
+// The access bits of a file, 0 when it is missing.
+mode_t accessMode(const QString &file)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+// The file-creation mask for the lifetime of the object, so that "readable by
+// all" has one meaning whatever the caller's mask.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    mode_t previous_;
+};
+
+TEST_F(IniFileTest, AFileThatHoldsAPasswordOrKeyIsForItsOwnerOnly)
+{
+    const ScopedUmask mask(022);
+    const QString scrambled = Scramble(QStringLiteral("Geheim"));
+    struct Case {
+        const char *section;
+        const char *key;
+        QString value;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"DATABASEENGINE", "SessionPassword", scrambled, 0600},
+        {"SECURITY", "ADMINPW", scrambled, 0600},
+        {"SECURITY", "masterpw", scrambled, 0600}, // letter case ignored
+        {"UDPRemote", "NetworkKey", scrambled, 0600},
+        {"DATABASEENGINE", "TablePassword", scrambled, 0600},
+        {"DATABASE", "TPW", scrambled, 0600},
+        {"DATABASEENGINE", "SessionPassword", QString(), 0644}, // no password stored
+        {"DATABASEENGINE", "SessionUser", scrambled, 0644},     // a name is no secret
+        {"DEFAULT", "LANGUAGE", QStringLiteral("1"), 0644},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        const QString file = path(QStringLiteral("case%1.ini").arg(++number));
+        tZeb_IniFile ini(file, true, false, false);
+        ini.WriteString(QLatin1String(c.section), QLatin1String(c.key), c.value);
+        ASSERT_TRUE(ini.UpdateFile()) << c.key;
+        EXPECT_EQ(accessMode(file), c.mode) << c.section << " " << c.key;
+    }
+}
+
+TEST_F(IniFileTest, AReadableFileWithAPasswordBecomesPrivateOnTheNextSave)
+{
+    const ScopedUmask mask(022);
+    // Written by hand or by another station's older program: readable by all.
+    WriteUtf8(path(), QStringLiteral("[SECURITY]\nADMINPW=%1\n").arg(Scramble(QStringLiteral("x"))));
+    ASSERT_EQ(accessMode(path()), 0644u);
+    tZeb_IniFile ini(path(), true, false, false);
+    ini.WriteString(QStringLiteral("DEFAULT"), QStringLiteral("Currency"), QStringLiteral("EUR"));
+    ASSERT_TRUE(ini.UpdateFile());
+    EXPECT_EQ(accessMode(path()), 0600u);
+    EXPECT_TRUE(ReadUtf8(path()).contains(QStringLiteral("Currency=EUR")));
 }
 
 TEST_F(IniFileTest, OpenAndCloseAreLoggedOnceAMainConfigurationExists)

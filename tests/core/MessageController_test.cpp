@@ -180,6 +180,24 @@ TEST_F(BusTest, ExceptionOfAHandlerIsSwallowedAndTheNextOneIsAsked)
     EXPECT_EQ(good.calls.size(), 1u);
 }
 
+TEST_F(BusTest, ExceptionOfAHandlerIsLoggedWithHandlerNameAndCommand)
+{
+    struct UnknownThrower : TAbstractHandler {
+        UnknownThrower() { RegisterHandler(QStringLiteral("KASSE")); }
+        bool Execute(const QString &, const QString &, QString &) override { throw 42; }
+    };
+    ThrowingHandler broken(QStringLiteral("FRAME"));
+    UnknownThrower unknown;
+    SendCommand(QStringLiteral("FRAME"), QStringLiteral("refresh"), QStringLiteral("Kunde 4711"));
+    SendCommand(QStringLiteral("KASSE"), QStringLiteral("buchen"), QStringLiteral("12,50"));
+    const QString log = ReadUtf8(DefaultLogFileName());
+    EXPECT_TRUE(log.contains(QStringLiteral("[EXCEPTION] [Station=  1] [User=tester] "
+                                            "Handler:<FRAME> CMD:REFRESH raised an exception: kaputt")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Handler:<KASSE> CMD:BUCHEN raised an unknown exception")));
+    EXPECT_FALSE(log.contains(QStringLiteral("4711")));
+}
+
 TEST_F(BusTest, SendCommandLineSplitsCommandAndParameters)
 {
     RecordingHandler handler(QStringLiteral("MAIN"));

@@ -56,18 +56,6 @@ struct ConfigurationGuard {
     }
 };
 
-// Polls (bounded) until the predicate holds.
-bool PollUntil(const std::function<bool()> &done, int milliseconds)
-{
-    QDeadlineTimer deadline(milliseconds);
-    for (int round = 0; round < 10000 && !done(); ++round) {
-        if (deadline.hasExpired())
-            break;
-        QThread::msleep(50);
-    }
-    return done();
-}
-
 // Process ids whose executable is `path`.
 QList<qint64> ProcessesOf(const QString &path)
 {
@@ -160,7 +148,7 @@ TEST(RestartRun, WithoutDelayTheProgramStartsDirectlyInItsDirectory)
     MutableSettings().restartDelay = 0;
 
     EXPECT_TRUE(Restart(QLatin1Char('"') + probe + QStringLiteral("\" \"eins zwei\" drei")));
-    ASSERT_TRUE(PollUntil([&] { return QFile::exists(marker); }, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(marker); }, 15000));
     EXPECT_EQ(ReadUtf8(marker), dir.filePath(QStringLiteral("probe dir")) + QStringLiteral("\neins zwei\ndrei\n"));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("restart_probe.sh"))));
     EXPECT_TRUE(ReadUtf8(DefaultLogFileName()).contains(QStringLiteral("AutoRestart Programm: \"") + probe));
@@ -189,7 +177,7 @@ TEST(RestartRun, WithDelayTheScriptKillsTheOldProcessAndStartsANewOne)
     ASSERT_TRUE(old.waitForFinished(20000));
     EXPECT_EQ(old.exitStatus(), QProcess::CrashExit);
     QList<qint64> fresh;
-    EXPECT_TRUE(PollUntil(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             fresh = ProcessesOf(program);
             return !fresh.isEmpty();

@@ -1,5 +1,8 @@
 #include "core/Zeb_ProcessIdentity.h"
+#include "data/Zeb_DBSQLRun.h"
 #include "data/Zeb_DB_DataModulVars.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "support/DbmModuleFixture.h"
 #include "tests/data/support/DbmModuleFixture.h"
 
 #include <QDir>
@@ -166,7 +169,71 @@ TEST_P(ConnectTest, WithoutABackupFolderOrAliasTheBackupDatabaseStaysShut)
     EXPECT_FALSE(QDir(work.filePath(QStringLiteral("KalvorixBak"))).exists());
 }
 
+TEST_P(ConnectTest, NoPasswordReachesTheLogOrTheStatementLogs)
+{
+    const QString tablePassword = QStringLiteral("Tee'Kanne;7");
+    // The test cluster trusts its loopback clients: any session password does.
+    const QString sessionPassword = QStringLiteral("Sitzungsgeheimnis");
+    writeIni();
+    SetLogLevels(QStringLiteral("ALL"));
+    WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("TablePassword"), tablePassword);
+    WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SessionPassword"), sessionPassword);
+    module = std::make_unique<CountingModule>();
+    addTable(QStringLiteral("Kunden"));
+    ASSERT_TRUE(module->StartUp());
+    // One statement log and one failure file beside the log.
+    DbQuery query(module->DataBase.get());
+    EXPECT_EQ(RunQuery(&query, QStringLiteral("SELECT * FROM \"Kunden\""), QString(), QString(), true,
+                       QStringLiteral("KUNDEN.SQL")),
+              0);
+    EXPECT_EQ(RunQuery(&query, QStringLiteral("SELECT * FROM \"Fehlt\""), QString(), QString(), true,
+                       QStringLiteral("FEHLT.SQL")),
+              -1);
+    module.reset();
+    CloseIniVariables();
+    CloseMainConfiguration();
+
+    const QStringList secrets{tablePassword, QStringLiteral("Kanne"),
+                              Scramble(tablePassword, SecretKeyFor(QStringLiteral("TablePassword"))), sessionPassword,
+                              Scramble(sessionPassword, SecretKeyFor(QStringLiteral("SessionPassword")))};
+    const QDir folder(work.filePath(QStringLiteral("Debug")));
+    const QStringList files = folder.entryList(QDir::Files);
+    EXPECT_TRUE(files.contains(QStringLiteral("Kalvorix_3.LOG"))) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(files.contains(QStringLiteral("KUNDEN_3.SQL")));
+    EXPECT_TRUE(files.contains(QStringLiteral("SQLFailure_3.SQL")));
+    EXPECT_TRUE(ReadUtf8(folder.filePath(QStringLiteral("Kalvorix_3.LOG"))).contains(QStringLiteral("TDBM::")));
+    for (const QString &file : files) {
+        const QString text = ReadUtf8(folder.filePath(file));
+        for (const QString &secret : secrets)
+            EXPECT_FALSE(text.contains(secret)) << file.toStdString() << " holds " << secret.toStdString();
+    }
+}
+
 KALVO_INSTANTIATE_ENGINES(ConnectTest);
+TEST_P(ServerConnectTest, AConnectionThatDoesNotVerifyTheServerIsLoggedOnce)
+{
+    for (const QString &mode : {QString(), QStringLiteral("disable")}) {
+        SCOPED_TRACE(mode.toStdString());
+        writeIni(mode.isEmpty() ? QString() : QStringLiteral("SslMode=") + mode + QLatin1Char('\n'));
+        const qsizetype before = logText().size();
+        module = std::make_unique<CountingModule>();
+        ASSERT_TRUE(module->StartUp());
+        ASSERT_FALSE(module->LocalMode);
+        const QString log = logText().mid(before);
+        const QString expected =
+            QStringLiteral("[WARNING] [Station=  3] [User=tester] TDBM::ConnectRemote(): SslMode ") +
+            (mode.isEmpty() ? QStringLiteral("prefer") : mode) +
+            QStringLiteral(": the server PostgreSQL@%1:%2 is not authenticated")
+                .arg(handle->session().hostName())
+                .arg(handle->session().port());
+        EXPECT_TRUE(log.contains(expected)) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("is not authenticated")), 1);
+        module.reset();
+        CloseIniVariables();
+        CloseMainConfiguration();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Server, ServerConnectTest, ::testing::Values(DbEngine::Postgres), EngineParamName);
 
 } // namespace

@@ -19,6 +19,28 @@ TEST(DBMSettings, DefaultsWithoutAFile)
     EXPECT_EQ(s.DataPath, QStringLiteral("DataBase"));
 }
 
+TEST(DBMSettings, OnlyTheVerifyingSslModesAuthenticateTheServer)
+{
+    const struct {
+        const char *setting;
+        const char *effective;
+        bool authenticates;
+    } cases[] = {
+        {"", "prefer", false}, // libpq's default: encrypted when the server offers it, never checked
+        {"  ", "prefer", false},
+        {"disable", "disable", false},
+        {"allow", "allow", false},
+        {"prefer", "prefer", false},
+        {"require", "require", false},
+        {"verify-ca", "verify-ca", true},
+        {"verify-full", "verify-full", true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(EffectiveSslMode(QLatin1String(c.setting)), QLatin1String(c.effective)) << c.setting;
+        EXPECT_EQ(SslModeAuthenticatesServer(QLatin1String(c.setting)), c.authenticates) << c.setting;
+    }
+}
+
 TEST(DBMSettings, ReadsPathsWithBackslashes)
 {
     ScopedWorkDir work;

@@ -86,7 +86,8 @@ QString KalvorixProgram()
     return BuildDir() + QStringLiteral("/bin/Kalvorix");
 }
 
-std::unique_ptr<QProcess> StartKalvorix(const QString &workDir, const QString &tempDir, const QStringList &arguments)
+std::unique_ptr<QProcess> StartKalvorix(const QString &workDir, const QString &tempDir, const QStringList &arguments,
+                                        const QString &program)
 {
     UseLoopbackStationNetwork(workDir);
     auto process = std::make_unique<QProcess>();
@@ -97,6 +98,6 @@ std::unique_ptr<QProcess> StartKalvorix(const QString &workDir, const QString &t
     process->setProcessEnvironment(environment);
     process->setWorkingDirectory(tempDir);
     process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(KalvorixProgram(), QStringList{QStringLiteral("WORKPATH=") + workDir} + arguments);
+    process->start(program, QStringList{QStringLiteral("WORKPATH=") + workDir} + arguments);
     return process;
 }

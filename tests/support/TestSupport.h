@@ -39,10 +39,12 @@ void UseLoopbackStationNetwork(const QString &workDir);
 // The program of this build tree.
 QString KalvorixProgram();
 
-// Starts the program offscreen with WORKPATH=workDir, `tempDir` as its
-// temporary folder, no STATION from the environment and the station network
-// on loopback; the arguments follow.
-std::unique_ptr<QProcess> StartKalvorix(const QString &workDir, const QString &tempDir, const QStringList &arguments);
+// Starts the program (or another program of the build tree that runs its start
+// and end) offscreen with WORKPATH=workDir, `tempDir` as its temporary folder,
+// no STATION from the environment and the station network on loopback; the
+// arguments follow.
+std::unique_ptr<QProcess> StartKalvorix(const QString &workDir, const QString &tempDir, const QStringList &arguments,
+                                        const QString &program = KalvorixProgram());
 
 // The folder of the source tree, the build tree (from the test environment).
 QString SourceDir();
