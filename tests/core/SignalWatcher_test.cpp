@@ -1,6 +1,6 @@
 // SIGTERM and SIGHUP reach the event loop; a second signal or the end of the
 // time limit ends the process (the death tests run in a child process).
-#include "BusTestSupport.h"
+#include "support/BusTestSupport.h"
 
 #include "core/Zeb_SignalWatcher.h"
 
