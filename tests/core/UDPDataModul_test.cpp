@@ -22,11 +22,13 @@ const QHostAddress kLoopback(QHostAddress::LocalHost);
 const QHostAddress kLoopbackBroadcast(QStringLiteral("127.255.255.255"));
 constexpr int kLongInterval = 600000; // no keep-alive round during a test that does not want one
 
-quint16 freeUdpPort()
+// Binds `socket` to a port of the system's choice and gives the port. The test
+// keeps the socket for its whole run, so that no test running beside it is given
+// the same port.
+quint16 holdPort(QUdpSocket &socket, const QHostAddress &address, QUdpSocket::BindMode mode)
 {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(kLoopback, 0));
-    return probe.localPort();
+    EXPECT_TRUE(socket.bind(address, 0, mode)) << socket.errorString().toStdString();
+    return socket.localPort();
 }
 
 QByteArray randomKey()
@@ -114,8 +116,13 @@ protected:
     ScopedWorkDir dir{1};
     FreshLogging logging;
     TMessageController bus;
-    quint16 broadcastPort = freeUdpPort();
-    quint16 firstPort = freeUdpPort();
+    // Held shared, as the modules bind the broadcast port shared too.
+    QUdpSocket broadcastHold;
+    quint16 broadcastPort =
+        holdPort(broadcastHold, kLoopbackBroadcast, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+    // Held alone: the modules find it taken and bind the next free ports above it.
+    QUdpSocket firstPortHold;
+    quint16 firstPort = holdPort(firstPortHold, kLoopback, QUdpSocket::DontShareAddress);
     QByteArray key = randomKey();
 };
 
@@ -175,8 +182,7 @@ TEST_F(UDPModulTest, ConnectToAnAbsentStationGivesNothing)
 
 TEST_F(TraceTest, TakenPortsAreSkippedUpward)
 {
-    QUdpSocket blocker;
-    ASSERT_TRUE(blocker.bind(kLoopback, firstPort));
+    // The first port is the one the test holds.
     auto a = station(QStringLiteral("1"));
     auto b = station(QStringLiteral("2"));
     EXPECT_GT(a->ConnectionPort(), firstPort);
@@ -232,6 +238,13 @@ TEST_F(UDPModulTest, SilentPeerIsDroppedOnceAfterTheInterval)
 {
     constexpr int interval = 400;
     auto a = station(QStringLiteral("1"), interval);
+    // A peer that answers: its answers count the keep-alive rounds.
+    auto b = station(QStringLiteral("2"));
+    connectPair(*a, *b);
+    int answersOfB = 0;
+    a->RegisterOnAlive(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *, TConnectionInfo *connection) {
+        answersOfB += connection->AppIdentKey == b->AppIdentKey();
+    });
     RawStation peer(QStringLiteral("9:Kalvorix:900:stumm"), key);
     std::vector<qint64> silence;
     a->RegisterOnDisconnect(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *module, TConnectionInfo *connection) {
@@ -254,9 +267,9 @@ TEST_F(UDPModulTest, SilentPeerIsDroppedOnceAfterTheInterval)
     ASSERT_TRUE(WaitUntil([&] { return a->Connection(peer.key) == nullptr; }));
     ASSERT_EQ(silence.size(), 1u);
     EXPECT_GT(silence.front(), interval);
-    // Later rounds do not report it again.
-    const qint64 until = a->Now() + 3 * interval;
-    WaitUntil([&] { return a->Now() > until; });
+    // Three later rounds do not report it again.
+    const int answered = answersOfB;
+    ASSERT_TRUE(WaitUntil([&] { return answersOfB >= answered + 3; }));
     EXPECT_EQ(silence.size(), 1u);
 }
 
@@ -294,9 +307,14 @@ TEST_F(UDPModulTest, AnsweringPeerStaysConnected)
     const auto count = [&](TZeb_UDP_DataModul *, TConnectionInfo *) { ++dropped; };
     a->RegisterOnDisconnect(QStringLiteral("Test"), count);
     b->RegisterOnDisconnect(QStringLiteral("Test"), count);
+    int aliveAtA = 0;
+    int aliveAtB = 0;
+    a->RegisterOnAlive(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *, TConnectionInfo *) { ++aliveAtA; });
+    b->RegisterOnAlive(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *, TConnectionInfo *) { ++aliveAtB; });
     connectPair(*a, *b);
-    const qint64 until = a->Now() + 4 * interval;
-    WaitUntil([&] { return a->Now() > until; });
+    // Every round brings each side the other's request and the answer to its
+    // own: eight on each side are about four rounds.
+    ASSERT_TRUE(WaitUntil([&] { return aliveAtA >= 8 && aliveAtB >= 8; }));
     EXPECT_EQ(dropped, 0);
     EXPECT_NE(a->Connection(b->AppIdentKey()), nullptr);
     EXPECT_NE(b->Connection(a->AppIdentKey()), nullptr);
