@@ -442,9 +442,9 @@ void TZeb_UDP_DataModul::connectRequest(const TUDPMessage &message, const QHostA
         warn(QStringLiteral("Connection request from %1 dropped: no port").arg(peer));
         return;
     }
-    const ConnectionPtr added = addConnection(message.senderKey, sender, port);
     if (!bindConnectionSocket(port))
         return;
+    const ConnectionPtr added = addConnection(message.senderKey, sender, port);
     SendTo(UDP_CONNECT_ACCEPTED, added.get(), kUDPAll, QString::number(ConnectionPort()));
     run(onConnect_, added);
 }

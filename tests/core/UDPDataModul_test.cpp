@@ -191,6 +191,28 @@ TEST_F(TraceTest, TakenPortsAreSkippedUpward)
     EXPECT_TRUE(trace.has(QStringLiteral("Port: %1 already in use").arg(a->ConnectionPort())));
 }
 
+TEST_F(UDPModulTest, ConnectRequestThatCannotBeAnsweredLeavesNoConnection)
+{
+    // An address of no interface of this computer: the point-to-point socket
+    // cannot be bound, while the broadcast listener binds the broadcast address.
+    TUDPSettings unbindable = settings();
+    unbindable.bindAddress = QHostAddress(QStringLiteral("192.0.2.1"));
+    TZeb_UDP_DataModul a(unbindable, identOf(QStringLiteral("1")));
+    ASSERT_TRUE(a.BroadcastListening());
+    ASSERT_EQ(a.ConnectionPort(), 0);
+    int connected = 0;
+    a.RegisterOnConnect(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *, TConnectionInfo *) { ++connected; });
+    RecordingHandler main(QStringLiteral("MAIN"));
+
+    RawStation asker(QStringLiteral("8:RemoteControl:800:a"), key);
+    asker.broadcast(broadcastPort, MakeTarget(kUDPAll, kUDPAll), UDP_CONNECT_REQUEST, QString::number(asker.port()));
+    // A command behind the request shows that the request has been handled.
+    asker.broadcast(broadcastPort, MakeTarget(kUDPAll, kUDPAll), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS da"));
+    ASSERT_TRUE(WaitUntil([&] { return !main.calls.empty(); }));
+    EXPECT_TRUE(a.ConnectionKeys().isEmpty());
+    EXPECT_EQ(connected, 0);
+}
+
 TEST_F(UDPModulTest, AnnouncesItselfToRemoteControlAndAcceptsItsAnswer)
 {
     QUdpSocket listener;
