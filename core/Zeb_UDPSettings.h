@@ -11,6 +11,10 @@ struct TTelnetSettings {
     bool active = false;
     quint16 port = 23;
     QString prompt; // default: the program name
+    // By default only programs on this computer reach the greeter; an address
+    // (0.0.0.0 for every interface) opens it to the network.
+    QHostAddress bindAddress = QHostAddress(QHostAddress::LocalHost);
+    int maxConnections = 8; // clients at a time
 };
 
 // The station network's settings, section [UDPRemote] of the main
@@ -37,7 +41,8 @@ struct TUDPSettings {
 // [DEFAULT] AppType of older configurations becomes the default of
 // [UDPRemote] AppType and is deleted from [DEFAULT]. The network key is stored
 // scrambled as [UDPRemote] NetworkKey. Unusable port numbers and addresses fall
-// back to their defaults. `programName` is the telnet prompt's default.
+// back to their defaults, as does a connection limit below 1. `programName` is
+// the telnet prompt's default.
 TUDPSettings ReadUDPSettings(tZeb_IniFile *main, const QString &programName);
 
 // Stores the network key scrambled (in memory; saved with the file).

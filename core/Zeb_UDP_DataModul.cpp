@@ -206,8 +206,8 @@ void TZeb_UDP_DataModul::listenForBroadcasts()
 
 void TZeb_UDP_DataModul::startTelnet()
 {
-    telnet_ = new TZeb_TelnetGreeter(settings_.telnet.prompt, this);
-    if (telnet_->Listen(settings_.bindAddress, settings_.telnet.port))
+    telnet_ = new TZeb_TelnetGreeter(settings_.telnet.prompt, settings_.telnet.maxConnections, this);
+    if (telnet_->Listen(settings_.telnet.bindAddress, settings_.telnet.port))
         return;
     Log(0, QStringLiteral("Telnet port %1 cannot be bound: %2").arg(settings_.telnet.port).arg(telnet_->ErrorText()),
         LOG_WARNING);

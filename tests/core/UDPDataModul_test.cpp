@@ -661,16 +661,24 @@ TEST_F(UDPModulTest, TelnetGreeterRunsWhenActive)
     withTelnet.telnet.active = true;
     withTelnet.telnet.port = 0;
     withTelnet.telnet.prompt = QStringLiteral("Kasse");
+    // The greeter's own address and limit, not those of the station sockets.
+    withTelnet.telnet.bindAddress = QHostAddress(QStringLiteral("127.0.0.2"));
+    withTelnet.telnet.maxConnections = 1;
     TZeb_UDP_DataModul a(withTelnet, identOf(QStringLiteral("1")));
     ASSERT_NE(a.TelnetGreeter(), nullptr);
+    EXPECT_EQ(a.TelnetGreeter()->Address(), withTelnet.telnet.bindAddress);
     QTcpSocket client;
-    client.connectToHost(kLoopback, a.TelnetGreeter()->Port());
+    client.connectToHost(withTelnet.telnet.bindAddress, a.TelnetGreeter()->Port());
     QByteArray greeting;
     ASSERT_TRUE(WaitUntil([&] {
         greeting += client.readAll();
         return greeting.size() >= 7;
     }));
     EXPECT_EQ(greeting, QByteArray("Kasse> "));
+    QTcpSocket second;
+    second.connectToHost(withTelnet.telnet.bindAddress, a.TelnetGreeter()->Port());
+    EXPECT_TRUE(WaitUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(second.readAll().isEmpty());
     EXPECT_EQ(station(QStringLiteral("2"))->TelnetGreeter(), nullptr);
 }
 

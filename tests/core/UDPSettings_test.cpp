@@ -40,6 +40,8 @@ TEST_F(UDPSettingsTest, EmptyFileGivesDefaultsAndWritesThemBack)
     EXPECT_FALSE(settings.telnet.active);
     EXPECT_EQ(settings.telnet.port, 23);
     EXPECT_EQ(settings.telnet.prompt, QStringLiteral("Kalvorix"));
+    EXPECT_EQ(settings.telnet.bindAddress, QHostAddress(QStringLiteral("127.0.0.1")));
+    EXPECT_EQ(settings.telnet.maxConnections, 8);
 
     EXPECT_EQ(main.ReadString(QStringLiteral("UDPRemote"), QStringLiteral("UDPBroadcast"), QString()), "5001");
     EXPECT_EQ(main.ReadString(QStringLiteral("UDPRemote"), QStringLiteral("NewConnectionPort"), QString()), "5002");
@@ -49,6 +51,8 @@ TEST_F(UDPSettingsTest, EmptyFileGivesDefaultsAndWritesThemBack)
     EXPECT_EQ(main.ReadString(QStringLiteral("TelnetServer"), QStringLiteral("Active"), QString()), "0");
     EXPECT_EQ(main.ReadString(QStringLiteral("TelnetServer"), QStringLiteral("Port"), QString()), "23");
     EXPECT_EQ(main.ReadString(QStringLiteral("TelnetServer"), QStringLiteral("Prompt"), QString()), "Kalvorix");
+    EXPECT_EQ(main.ReadString(QStringLiteral("TelnetServer"), QStringLiteral("BindAddress"), QString()), "127.0.0.1");
+    EXPECT_EQ(main.ReadString(QStringLiteral("TelnetServer"), QStringLiteral("MaxConnections"), QString()), "8");
 }
 
 TEST_F(UDPSettingsTest, AppTypeMovesOnceFromDefaultSection)
@@ -87,7 +91,7 @@ TEST_F(UDPSettingsTest, UnusableValuesFallBackToDefaults)
 {
     tZeb_IniFile &main = file(QStringLiteral("[UDPRemote]\nUDPBroadcast=70000\nNewConnectionPort=0\n"
                                              "BroadcastAddress=irgendwo\nBindAddress=::1\n"
-                                             "[TelnetServer]\nPort=-5\nPrompt=\n"));
+                                             "[TelnetServer]\nPort=-5\nPrompt=\nBindAddress=alle\nMaxConnections=0\n"));
     const TUDPSettings settings = ReadUDPSettings(&main, QStringLiteral("Kalvorix"));
     EXPECT_EQ(settings.broadcastPort, 5001);
     EXPECT_EQ(settings.newConnectionPort, 5002);
@@ -95,13 +99,16 @@ TEST_F(UDPSettingsTest, UnusableValuesFallBackToDefaults)
     EXPECT_EQ(settings.bindAddress, QHostAddress(QHostAddress::AnyIPv4));
     EXPECT_EQ(settings.telnet.port, 23);
     EXPECT_EQ(settings.telnet.prompt, QStringLiteral("Kalvorix"));
+    EXPECT_EQ(settings.telnet.bindAddress, QHostAddress(QHostAddress::LocalHost));
+    EXPECT_EQ(settings.telnet.maxConnections, 8);
 }
 
 TEST_F(UDPSettingsTest, ConfiguredValuesAreTaken)
 {
     tZeb_IniFile &main = file(QStringLiteral("[UDPRemote]\nUDPBroadcast=6001\nNewConnectionPort=6002\nActive=0\n"
                                              "BroadcastAddress=127.255.255.255\nBindAddress=127.0.0.1\n"
-                                             "[TelnetServer]\nActive=1\nPort=2323\nPrompt=Teeladen\n"));
+                                             "[TelnetServer]\nActive=1\nPort=2323\nPrompt=Teeladen\n"
+                                             "BindAddress=0.0.0.0\nMaxConnections=3\n"));
     const TUDPSettings settings = ReadUDPSettings(&main, QStringLiteral("Kalvorix"));
     EXPECT_EQ(settings.broadcastPort, 6001);
     EXPECT_EQ(settings.newConnectionPort, 6002);
@@ -111,4 +118,6 @@ TEST_F(UDPSettingsTest, ConfiguredValuesAreTaken)
     EXPECT_TRUE(settings.telnet.active);
     EXPECT_EQ(settings.telnet.port, 2323);
     EXPECT_EQ(settings.telnet.prompt, QStringLiteral("Teeladen"));
+    EXPECT_EQ(settings.telnet.bindAddress, QHostAddress(QHostAddress::AnyIPv4));
+    EXPECT_EQ(settings.telnet.maxConnections, 3);
 }
