@@ -62,6 +62,7 @@ TUDPSettings ReadUDPSettings(tZeb_IniFile *main, const QString &programName)
     settings.bindAddress = readAddress(main, kSection, QStringLiteral("BindAddress"), settings.bindAddress);
     settings.networkKey =
         Unscramble(main->ReadString(kSection, kNetworkKey, QString()).trimmed(), SecretKeyFor(kNetworkKey)).toUtf8();
+    settings.maxDatagramAge = readPositive(main, kSection, QStringLiteral("MaxDatagramAge"), settings.maxDatagramAge);
 
     settings.telnet.active = main->ReadBool(kTelnetSection, QStringLiteral("Active"), settings.telnet.active);
     settings.telnet.port = readPort(main, kTelnetSection, QStringLiteral("Port"), settings.telnet.port);

@@ -31,6 +31,9 @@ struct TUDPSettings {
     QHostAddress bindAddress = QHostAddress(QHostAddress::AnyIPv4);
     // The station network's shared key (unscrambled); empty when none is configured.
     QByteArray networkKey;
+    // Seconds a sealed datagram counts after it was sent (either way, as the
+    // stations' clocks differ a little); older ones are dropped as replayed.
+    int maxDatagramAge = 30;
     // Silent peers are dropped at the first keep-alive round more than one
     // interval after they were last seen.
     int keepAliveInterval = 10000;
@@ -41,7 +44,7 @@ struct TUDPSettings {
 // [DEFAULT] AppType of older configurations becomes the default of
 // [UDPRemote] AppType and is deleted from [DEFAULT]. The network key is stored
 // scrambled as [UDPRemote] NetworkKey. Unusable port numbers and addresses fall
-// back to their defaults, as does a connection limit below 1. `programName` is
+// back to their defaults, as do a datagram age and a connection limit below 1. `programName` is
 // the telnet prompt's default.
 TUDPSettings ReadUDPSettings(tZeb_IniFile *main, const QString &programName);
 

@@ -8,6 +8,7 @@
 #include "core/Zeb_UDPAuth.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkDatagram>
 #include <QPointer>
@@ -142,7 +143,8 @@ TZeb_UDP_DataModul::TZeb_UDP_DataModul(const TUDPSettings &settings, QObject *pa
 }
 
 TZeb_UDP_DataModul::TZeb_UDP_DataModul(const TUDPSettings &settings, const TAppIdent &identity, QObject *parent)
-    : QObject(parent), settings_(settings), ident_(identity), broadcastSocket_(new QUdpSocket(this)),
+    : QObject(parent), settings_(settings), ident_(identity), sealer_(settings.networkKey),
+      guard_(qint64(settings.maxDatagramAge) * 1000), broadcastSocket_(new QUdpSocket(this)),
       connectionSocket_(new QUdpSocket(this)), keepAliveTimer_(new QTimer(this)),
       relay_(std::make_unique<TraceRelay>(this))
 {
@@ -244,12 +246,13 @@ bool TZeb_UDP_DataModul::BroadcastListening() const
 
 // ---------------------------------------------------------------- sending
 
-void TZeb_UDP_DataModul::sendDatagram(const QHostAddress &address, quint16 port, const QString &text)
+void TZeb_UDP_DataModul::sendDatagram(const QHostAddress &address, quint16 port, const QString &receiver,
+                                      const QString &text)
 {
     if (!bindConnectionSocket(settings_.newConnectionPort))
         return;
     // Failures are logged, never traced: a trace line may itself be on its way out here.
-    if (connectionSocket_->writeDatagram(SealDatagram(text, settings_.networkKey), address, port) < 0)
+    if (connectionSocket_->writeDatagram(sealer_.Seal(text, receiver), address, port) < 0)
         Log(0,
             QStringLiteral("UDP datagram to %1 not sent: %2")
                 .arg(peerText(address, port), connectionSocket_->errorString()),
@@ -260,12 +263,13 @@ void TZeb_UDP_DataModul::SendTo(int type, const TUDPConnectionInfo *connection, 
                                 const QString &text)
 {
     if (connection)
-        sendDatagram(connection->Address, connection->Port, FormatPointToPoint(AppIdentKey(), handler, type, text));
+        sendDatagram(connection->Address, connection->Port, connection->AppIdentKey,
+                     FormatPointToPoint(AppIdentKey(), handler, type, text));
 }
 
 void TZeb_UDP_DataModul::Broadcast(int type, const QString &text, const QString &target, const QString &handler)
 {
-    sendDatagram(settings_.broadcastAddress, settings_.broadcastPort,
+    sendDatagram(settings_.broadcastAddress, settings_.broadcastPort, kUDPAll,
                  FormatBroadcast(AppIdentKey(), target, handler, type, text));
 }
 
@@ -333,6 +337,14 @@ void TZeb_UDP_DataModul::handleDatagram(const QByteArray &bytes, const QHostAddr
     }
     if (message->senderKey == AppIdentKey() || (viaBroadcast && !TargetMatches(message->target, ident_)))
         return;
+    if (opened.trust == TDatagramTrust::Authentic) {
+        const QString refusal = guard_.Admit(message->senderKey, opened.seal, viaBroadcast ? kUDPAll : AppIdentKey(),
+                                             QDateTime::currentMSecsSinceEpoch());
+        if (!refusal.isEmpty()) {
+            warn(QStringLiteral("Datagram from %1 dropped: %2").arg(peer, refusal));
+            return;
+        }
+    }
     if (!DatagramAccepted(opened.trust, haveKey, message->Type())) {
         warn(QStringLiteral("Datagram type %1 from %2 refused: no station network key configured")
                  .arg(message->typeText, peer));
@@ -461,7 +473,7 @@ void TZeb_UDP_DataModul::connectAccepted(const TUDPMessage &message, const QHost
         // duplicate; another instance with the same identity is refused.
         if (known->Address == sender && known->Port == port)
             return;
-        sendDatagram(sender, port,
+        sendDatagram(sender, port, message.senderKey,
                      FormatPointToPoint(AppIdentKey(), kUDPAll, UDP_CONNECT_REFUSED,
                                         QStringLiteral("AppIdentKey: ") + message.senderKey +
                                             QStringLiteral(" already in use")));

@@ -2,12 +2,14 @@
 // several stations in one process (each with its own identity and ports) and a
 // raw socket that plays a peer whose every datagram the test writes itself.
 #include "BusTestSupport.h"
+#include "PrintQt.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_TelnetGreeter.h"
 #include "core/Zeb_UDPAuth.h"
 #include "core/Zeb_UDP_DataModul.h"
 
+#include <QDateTime>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
 #include <QTcpSocket>
@@ -42,30 +44,36 @@ TAppIdent identOf(const QString &station, const QString &pid = QString())
                      QStringLiteral("tester")};
 }
 
-// A peer the test drives datagram by datagram.
+// A peer the test drives datagram by datagram, sealing as a station does.
 class RawStation {
 public:
-    RawStation(const QString &key, const QByteArray &sealKey) : key(key), sealKey(sealKey)
+    RawStation(const QString &key, const QByteArray &sealKey, const QHostAddress &address = kLoopback)
+        : key(key), sealKey(sealKey), sealer(sealKey)
     {
-        EXPECT_TRUE(socket.bind(kLoopback, 0));
+        EXPECT_TRUE(socket.bind(address, 0)) << socket.errorString().toStdString();
     }
 
     quint16 port() const { return socket.localPort(); }
 
     void sendBytes(quint16 to, const QByteArray &bytes) { socket.writeDatagram(bytes, kLoopback, to); }
-    void send(quint16 to, int type, const QString &text, const QString &handler = kUDPAll)
+    // A point-to-point datagram as this peer sends it to the module.
+    QByteArray sealed(const TZeb_UDP_DataModul &to, int type, const QString &text, const QString &handler = kUDPAll)
     {
-        sendBytes(to, SealDatagram(FormatPointToPoint(key, handler, type, text), sealKey));
+        return sealer.Seal(FormatPointToPoint(key, handler, type, text), to.AppIdentKey());
+    }
+    void send(const TZeb_UDP_DataModul &to, int type, const QString &text, const QString &handler = kUDPAll)
+    {
+        sendBytes(to.ConnectionPort(), sealed(to, type, text, handler));
     }
     void broadcast(quint16 to, const QString &target, int type, const QString &text)
     {
-        socket.writeDatagram(SealDatagram(FormatBroadcast(key, target, kUDPAll, type, text), sealKey),
+        socket.writeDatagram(sealer.Seal(FormatBroadcast(key, target, kUDPAll, type, text), kUDPAll),
                              kLoopbackBroadcast, to);
     }
     // Asks the module for a connection and returns the module's answer.
     std::optional<TUDPMessage> connectTo(const TZeb_UDP_DataModul &module)
     {
-        send(module.ConnectionPort(), UDP_CONNECT_REQUEST, QString::number(port()));
+        send(module, UDP_CONNECT_REQUEST, QString::number(port()));
         return receive();
     }
 
@@ -77,11 +85,14 @@ public:
         const TOpenedDatagram opened = OpenDatagram(socket.receiveDatagram().data(), sealKey);
         const TDatagramTrust expected = sealKey.isEmpty() ? TDatagramTrust::Plain : TDatagramTrust::Authentic;
         EXPECT_EQ(opened.trust, expected);
+        if (!sealKey.isEmpty())
+            EXPECT_EQ(opened.seal.receiver, key);
         return ParsePointToPoint(opened.text);
     }
 
     QString key;
     QByteArray sealKey;
+    TDatagramSealer sealer;
     QUdpSocket socket;
 };
 
@@ -221,6 +232,7 @@ TEST_F(UDPModulTest, AnnouncesItselfToRemoteControlAndAcceptsItsAnswer)
     ASSERT_TRUE(WaitUntil([&] { return listener.hasPendingDatagrams(); }));
     const TOpenedDatagram opened = OpenDatagram(listener.receiveDatagram().data(), key);
     ASSERT_EQ(opened.trust, TDatagramTrust::Authentic);
+    EXPECT_EQ(opened.seal.receiver, kUDPAll);
     const auto announcement = ParseBroadcast(opened.text);
     ASSERT_TRUE(announcement.has_value());
     EXPECT_EQ(announcement->senderKey, a->AppIdentKey());
@@ -229,7 +241,7 @@ TEST_F(UDPModulTest, AnnouncesItselfToRemoteControlAndAcceptsItsAnswer)
     EXPECT_EQ(announcement->text, QString::number(a->ConnectionPort()));
 
     RawStation remote(QStringLiteral("0:RemoteControl:55:admin"), key);
-    remote.send(a->ConnectionPort(), UDP_CONNECT_ACCEPTED, QString::number(remote.port()));
+    remote.send(*a, UDP_CONNECT_ACCEPTED, QString::number(remote.port()));
     ASSERT_TRUE(WaitUntil([&] { return a->Connection(remote.key) != nullptr; }));
     EXPECT_EQ(a->Connection(remote.key)->Port, remote.port());
 }
@@ -307,7 +319,7 @@ TEST_F(UDPModulTest, LateKeepAliveRoundKeepsAPeerThatAnswered)
     const auto request = peer.receive();
     ASSERT_TRUE(request.has_value());
     ASSERT_EQ(request->Type(), UDP_KEEPALIVE);
-    peer.send(a->ConnectionPort(), UDP_KEEPALIVE, QStringLiteral("INFO,"));
+    peer.send(*a, UDP_KEEPALIVE, QStringLiteral("INFO,"));
     ASSERT_TRUE(WaitUntil([&] { return a->Connection(peer.key)->TraceLevelText == QStringLiteral("INFO,"); }));
 
     // The event loop is held up, so the next round comes more than one interval
@@ -349,15 +361,15 @@ TEST_F(UDPModulTest, KeepAliveReplyOfAStationWithoutTraceIsNotTakenForARequest)
     ASSERT_TRUE(peer.connectTo(*a).has_value());
 
     SetTraceLevels(QStringLiteral("-ALL"));
-    peer.send(a->ConnectionPort(), UDP_KEEPALIVE, QString());
+    peer.send(*a, UDP_KEEPALIVE, QString());
     const auto reply = peer.receive();
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->Type(), UDP_KEEPALIVE);
     EXPECT_EQ(reply->text, QStringLiteral("-ALL"));
 
     // A reply is not answered: the next datagram is the answer to the trace-level change.
-    peer.send(a->ConnectionPort(), UDP_KEEPALIVE, QStringLiteral("CMD,"));
-    peer.send(a->ConnectionPort(), UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR,WARNING"));
+    peer.send(*a, UDP_KEEPALIVE, QStringLiteral("CMD,"));
+    peer.send(*a, UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR,WARNING"));
     const auto next = peer.receive();
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->Type(), UDP_KEEPALIVE);
@@ -448,8 +460,8 @@ TEST_F(UDPModulTest, AcceptanceRepeatedByTheSameInstanceIsNoDuplicate)
 
     // Both sides asked at once: the peer's acceptance arrives for a connection
     // that already exists with the same address and port.
-    peer.send(a->ConnectionPort(), UDP_CONNECT_ACCEPTED, QString::number(peer.port()));
-    peer.send(a->ConnectionPort(), UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR"));
+    peer.send(*a, UDP_CONNECT_ACCEPTED, QString::number(peer.port()));
+    peer.send(*a, UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR"));
     const auto next = peer.receive();
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->Type(), UDP_KEEPALIVE);
@@ -458,7 +470,7 @@ TEST_F(UDPModulTest, AcceptanceRepeatedByTheSameInstanceIsNoDuplicate)
 
     // Another socket with the same identity is refused at its own port.
     RawStation twin(peer.key, key);
-    twin.send(a->ConnectionPort(), UDP_CONNECT_ACCEPTED, QString::number(twin.port()));
+    twin.send(*a, UDP_CONNECT_ACCEPTED, QString::number(twin.port()));
     const auto refusal = twin.receive();
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->Type(), UDP_CONNECT_REFUSED);
@@ -504,10 +516,10 @@ TEST_F(UDPModulTest, OwnDatagramsAreIgnored)
     a->Broadcast(UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS eigen"), MakeTarget(kUDPAll, kUDPAll), kUDPAll);
     // Point to point: a datagram that claims to come from the module itself.
     RawStation mirror(a->AppIdentKey(), key);
-    mirror.send(a->ConnectionPort(), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gespiegelt"));
+    mirror.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gespiegelt"));
     // Markers behind them on both sockets.
     peer.broadcast(broadcastPort, MakeTarget(kUDPAll, kUDPAll), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS b"));
-    peer.send(a->ConnectionPort(), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS p"));
+    peer.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS p"));
 
     ASSERT_TRUE(WaitUntil([&] { return main.calls.size() >= 2; }));
     QStringList parameters;
@@ -528,12 +540,14 @@ TEST_F(TraceTest, DatagramsWithoutTheRightSealAreDropped)
         FormatPointToPoint(sender, kUDPAll, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS boese"));
     RawStation peer(sender, key);
 
-    peer.sendBytes(a->ConnectionPort(), SealDatagram(command, QByteArrayLiteral("falscher Schluessel")));
+    peer.sendBytes(a->ConnectionPort(),
+                   TDatagramSealer(QByteArrayLiteral("falscher Schluessel")).Seal(command, a->AppIdentKey()));
     peer.sendBytes(a->ConnectionPort(), command.toUtf8());
     peer.sendBytes(a->ConnectionPort(),
-                   SealDatagram(FormatPointToPoint(sender, kUDPAll, UDP_CONNECT_REQUEST, QString::number(peer.port())),
-                                QByteArrayLiteral("geraten")));
-    peer.send(a->ConnectionPort(), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gut"));
+                   TDatagramSealer(QByteArrayLiteral("geraten"))
+                       .Seal(FormatPointToPoint(sender, kUDPAll, UDP_CONNECT_REQUEST, QString::number(peer.port())),
+                             a->AppIdentKey()));
+    peer.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gut"));
 
     ASSERT_TRUE(WaitUntil([&] { return !main.calls.empty(); }));
     EXPECT_EQ(main.calls.size(), 1u);
@@ -545,6 +559,126 @@ TEST_F(TraceTest, DatagramsWithoutTheRightSealAreDropped)
               3);
 }
 
+// A datagram case: what the peer sends to a fresh module (remote commands
+// "@MAIN.STATUS <n>"), which of the commands run, and a part of the one line
+// that reports the datagram dropped (empty: none is dropped).
+struct DatagramCase {
+    const char *name;
+    std::function<void(RawStation &peer, const TZeb_UDP_DataModul &module)> send;
+    QStringList ran;
+    QString dropped;
+};
+
+TEST_F(TraceTest, SealedDatagramsCountOnceInTheirWindowAtTheirReceiver)
+{
+    const auto command = [](RawStation &peer, const TZeb_UDP_DataModul &module, const QString &n) {
+        return peer.sealed(module, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS ") + n);
+    };
+    const auto sealedAs = [](RawStation &peer, const QString &text, const TSeal &seal) {
+        return SealDatagram(FormatPointToPoint(peer.key, kUDPAll, UDP_REMOTE_COMMAND, text), seal, peer.sealKey);
+    };
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const std::vector<DatagramCase> cases = {
+        {"fresh",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "1"));
+         },
+         {"1"},
+         {}},
+        {"sent again",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             const QByteArray once = command(peer, module, "1");
+             peer.sendBytes(module.ConnectionPort(), once);
+             peer.sendBytes(module.ConnectionPort(), once);
+         },
+         {"1"},
+         "dropped: counter 1 of 6:Kalvorix:600:x repeats or goes back (last 1)"},
+        {"counter gone back",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             const QByteArray first = command(peer, module, "1");
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "2"));
+             peer.sendBytes(module.ConnectionPort(), first);
+         },
+         {"2"},
+         "dropped: counter 1 of 6:Kalvorix:600:x repeats or goes back (last 2)"},
+        {"too old",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(),
+                            sealedAs(peer, QStringLiteral("@MAIN.STATUS 1"),
+                                     TSeal{peer.sealer.Epoch(), 1, now - 31000, module.AppIdentKey()}));
+         },
+         {},
+         "dropped: sent 31."},
+        {"from a clock a little behind",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(),
+                            sealedAs(peer, QStringLiteral("@MAIN.STATUS 1"),
+                                     TSeal{peer.sealer.Epoch(), 1, now - 20000, module.AppIdentKey()}));
+         },
+         {"1"},
+         {}},
+        {"for another receiver",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(),
+                            peer.sealer.Seal(FormatPointToPoint(peer.key, kUDPAll, UDP_REMOTE_COMMAND,
+                                                                QStringLiteral("@MAIN.STATUS 1")),
+                                             QStringLiteral("7:Kalvorix:107:tester")));
+         },
+         {},
+         "dropped: for another receiver (7:Kalvorix:107:tester)"},
+        {"a broadcast sent point to point",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(),
+                            peer.sealer.Seal(FormatBroadcast(peer.key, MakeTarget(kUDPAll, kUDPAll), kUDPAll,
+                                                             UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS 1")),
+                                             kUDPAll));
+         },
+         {},
+         "dropped: for another receiver (<ALL>)"},
+        {"from a restarted sender",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "1"));
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "2"));
+             peer.sealer = TDatagramSealer(peer.sealKey);
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "3"));
+         },
+         {"1", "2", "3"},
+         {}},
+        {"wrong key",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sealer = TDatagramSealer(QByteArrayLiteral("geraten"));
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "1"));
+         },
+         {},
+         "dropped: not authenticated with the station network key"},
+    };
+    for (const DatagramCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.lines.clear();
+        auto a = station(QStringLiteral("1"));
+        RecordingHandler main(QStringLiteral("MAIN"));
+        RawStation peer(QStringLiteral("6:Kalvorix:600:x"), key);
+        c.send(peer, *a);
+        // A command from another peer behind the case's datagrams shows that they have been handled.
+        RawStation(QStringLiteral("5:Kalvorix:500:m"), key)
+            .send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS Ende"));
+        ASSERT_TRUE(WaitUntil([&] { return !main.calls.empty() && main.calls.back().parameters == "Ende"; }));
+        QStringList ran;
+        for (const auto &call : main.calls)
+            ran << call.parameters;
+        EXPECT_EQ(ran, c.ran + QStringList{"Ende"});
+        const QStringList drops = trace.lines.filter(QStringLiteral(" dropped"));
+        if (c.dropped.isEmpty()) {
+            EXPECT_TRUE(drops.isEmpty()) << drops.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(drops.size(), 1) << drops.join('\n').toStdString();
+            EXPECT_TRUE(
+                drops.join('\n').contains(QStringLiteral("Datagram from 127.0.0.1:%1 ").arg(peer.port()) + c.dropped))
+                << drops.join('\n').toStdString();
+        }
+    }
+}
+
 TEST_F(TraceTest, WithoutKeyOnlyHarmlessTypesPass)
 {
     key.clear();
@@ -552,10 +686,11 @@ TEST_F(TraceTest, WithoutKeyOnlyHarmlessTypesPass)
     RecordingHandler main(QStringLiteral("MAIN"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), QByteArray());
 
-    peer.send(a->ConnectionPort(), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS ohne"));
-    peer.send(a->ConnectionPort(), UDP_SUBSCRIBE_TRACE, QString());
+    peer.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS ohne"));
+    peer.send(*a, UDP_SUBSCRIBE_TRACE, QString());
     peer.sendBytes(a->ConnectionPort(),
-                   SealDatagram(FormatPointToPoint(peer.key, kUDPAll, UDP_KEEPALIVE, QString()), "irgendein"));
+                   TDatagramSealer("irgendein")
+                       .Seal(FormatPointToPoint(peer.key, kUDPAll, UDP_KEEPALIVE, QString()), a->AppIdentKey()));
     const auto accepted = peer.connectTo(*a);
     ASSERT_TRUE(accepted.has_value());
     EXPECT_EQ(accepted->Type(), UDP_CONNECT_ACCEPTED);
@@ -574,7 +709,7 @@ TEST_F(TraceTest, UnknownTypeOnlyWarns)
     auto a = station(QStringLiteral("1"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), key);
     ASSERT_TRUE(peer.connectTo(*a).has_value());
-    peer.send(a->ConnectionPort(), 42, QStringLiteral("was?"));
+    peer.send(*a, 42, QStringLiteral("was?"));
     ASSERT_TRUE(WaitUntil([&] { return trace.has(QStringLiteral("Received undefined Command")); }));
     EXPECT_NE(a->Connection(peer.key), nullptr);
 }
@@ -583,7 +718,7 @@ TEST_F(TraceTest, MalformedDatagramIsDropped)
 {
     auto a = station(QStringLiteral("1"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), key);
-    peer.sendBytes(a->ConnectionPort(), SealDatagram(QStringLiteral("kein Feld"), key));
+    peer.sendBytes(a->ConnectionPort(), peer.sealer.Seal(QStringLiteral("kein Feld"), a->AppIdentKey()));
     ASSERT_TRUE(WaitUntil([&] { return trace.has(QStringLiteral("dropped: not a station message")); }));
 }
 
