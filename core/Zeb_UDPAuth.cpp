@@ -17,6 +17,7 @@ namespace {
 const QByteArray kSealPrefix = QByteArrayLiteral("HMAC2:");
 constexpr qsizetype kMacHexLength = 64;
 constexpr qsizetype kEpochHexLength = 16;
+const QString kOtherAddresses = QStringLiteral("other addresses");
 
 QByteArray macHex(const QByteArray &text, const QByteArray &key)
 {
@@ -143,7 +144,7 @@ QString TReplayGuard::Admit(const QString &sender, const TSeal &seal, const QStr
     if (seal.receiver != self)
         return QStringLiteral("for another receiver (%1)").arg(seal.receiver);
     const qint64 age = now - seal.sentAt;
-    if (age > window_ || -age > window_)
+    if (std::abs(age) > window_)
         return QStringLiteral("sent %1 s %2 its receipt, outside the window of %3 s")
             .arg(QString::number(std::abs(age) / 1000.0, 'f', 1),
                  age > 0 ? QStringLiteral("before") : QStringLiteral("after"))
@@ -173,4 +174,59 @@ void TReplayGuard::forgetOld(qint64 now)
         else
             ++it;
     }
+}
+
+// ---------------------------------------------------------------- drop log
+
+TDropLog::TDropLog(qint64 intervalMilliseconds, int maxAddresses)
+    : interval_(intervalMilliseconds), maxAddresses_(maxAddresses)
+{
+}
+
+QString TDropLog::Drop(const QString &address, const QString &line, qint64 now)
+{
+    QString key = address;
+    if (!senders_.contains(key) && senders_.size() - senders_.contains(kOtherAddresses) >= maxAddresses_)
+        key = kOtherAddresses;
+    const auto known = senders_.find(key);
+    // An interval whose count is still to be written goes on counting: the
+    // count is written first.
+    if (known != senders_.end() && (now - known->since < interval_ || known->counted > 0)) {
+        ++known->counted;
+        known->lastLine = line;
+        return QString();
+    }
+    senders_.insert(key, Sender{now, 0, QString()});
+    return line;
+}
+
+QStringList TDropLog::Flush(qint64 now)
+{
+    QStringList lines;
+    for (auto it = senders_.begin(); it != senders_.end();) {
+        if (now - it->since < interval_) {
+            ++it;
+            continue;
+        }
+        if (it->counted == 0) {
+            it = senders_.erase(it);
+            continue;
+        }
+        lines << QStringLiteral("%1 further datagrams from %2 dropped; the last: %3")
+                     .arg(it->counted)
+                     .arg(it.key(), it->lastLine);
+        *it = Sender{now, 0, QString()};
+        ++it;
+    }
+    return lines;
+}
+
+qint64 TDropLog::NextFlushAt() const
+{
+    qint64 next = -1;
+    for (const Sender &sender : senders_) {
+        if (next < 0 || sender.since + interval_ < next)
+            next = sender.since + interval_;
+    }
+    return next;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Authentication of station datagrams with the station network's shared key.
 // Anyone on the network can send a datagram to the station ports, and some
@@ -101,4 +102,32 @@ private:
     // Per sender, epoch and receiver: broadcasts and point-to-point datagrams
     // arrive on two sockets that are read in either order, so each keeps its own count.
     QHash<QString, Last> last_;
+};
+
+// Writes the lines of dropped datagrams at most once per sender address and
+// interval: the first drop of a sender is written at once, later ones are only
+// counted, and the count is written when the interval is over. So a flood of
+// junk cannot fill the log. A limited number of addresses is kept apart; the
+// drops of any further ones are counted together.
+class TDropLog {
+public:
+    explicit TDropLog(qint64 intervalMilliseconds, int maxAddresses = 64);
+
+    // The line to write for this drop now, or empty when only counted.
+    QString Drop(const QString &address, const QString &line, qint64 now);
+    // The count lines of the senders whose interval is over at `now`.
+    QStringList Flush(qint64 now);
+    // When Flush has something to do next; -1 when no sender is kept.
+    qint64 NextFlushAt() const;
+
+private:
+    struct Sender {
+        qint64 since = 0; // start of the interval
+        int counted = 0;  // drops not written yet
+        QString lastLine;
+    };
+
+    qint64 interval_;
+    int maxAddresses_;
+    QHash<QString, Sender> senders_;
 };

@@ -37,6 +37,9 @@ struct TUDPSettings {
     // Silent peers are dropped at the first keep-alive round more than one
     // interval after they were last seen.
     int keepAliveInterval = 10000;
+    // Dropped datagrams are written at most once per sender address and
+    // interval (milliseconds), with the count of the rest.
+    int dropLogInterval = 60000;
     TTelnetSettings telnet;
 };
 
@@ -44,8 +47,8 @@ struct TUDPSettings {
 // [DEFAULT] AppType of older configurations becomes the default of
 // [UDPRemote] AppType and is deleted from [DEFAULT]. The network key is stored
 // scrambled as [UDPRemote] NetworkKey. Unusable port numbers and addresses fall
-// back to their defaults, as do a datagram age and a connection limit below 1. `programName` is
-// the telnet prompt's default.
+// back to their defaults, as do a datagram age and a connection limit below 1.
+// `programName` is the telnet prompt's default.
 TUDPSettings ReadUDPSettings(tZeb_IniFile *main, const QString &programName);
 
 // Stores the network key scrambled (in memory; saved with the file).

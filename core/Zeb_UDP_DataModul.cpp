@@ -144,12 +144,14 @@ TZeb_UDP_DataModul::TZeb_UDP_DataModul(const TUDPSettings &settings, QObject *pa
 
 TZeb_UDP_DataModul::TZeb_UDP_DataModul(const TUDPSettings &settings, const TAppIdent &identity, QObject *parent)
     : QObject(parent), settings_(settings), ident_(identity), sealer_(settings.networkKey),
-      guard_(qint64(settings.maxDatagramAge) * 1000), broadcastSocket_(new QUdpSocket(this)),
-      connectionSocket_(new QUdpSocket(this)), keepAliveTimer_(new QTimer(this)),
-      relay_(std::make_unique<TraceRelay>(this))
+      guard_(qint64(settings.maxDatagramAge) * 1000), dropLog_(settings.dropLogInterval),
+      dropLogTimer_(new QTimer(this)), broadcastSocket_(new QUdpSocket(this)), connectionSocket_(new QUdpSocket(this)),
+      keepAliveTimer_(new QTimer(this)), relay_(std::make_unique<TraceRelay>(this))
 {
     LogObject(0, kClassName, QStringLiteral("Create ") + AppIdentKey(), LogOptions{LOG_CREATE, true, false, QString()});
     clock_.start();
+    dropLogTimer_->setSingleShot(true);
+    connect(dropLogTimer_, &QTimer::timeout, this, &TZeb_UDP_DataModul::flushDropLog);
     connect(broadcastSocket_, &QUdpSocket::readyRead, this, [this] { readDatagrams(broadcastSocket_, true); });
     connect(connectionSocket_, &QUdpSocket::readyRead, this, [this] { readDatagrams(connectionSocket_, false); });
     keepAliveTimer_->setInterval(settings_.keepAliveInterval);
@@ -326,13 +328,14 @@ void TZeb_UDP_DataModul::handleDatagram(const QByteArray &bytes, const QHostAddr
     const bool haveKey = !settings_.networkKey.isEmpty();
     const TOpenedDatagram opened = OpenDatagram(bytes, settings_.networkKey);
     if (opened.trust == TDatagramTrust::Rejected || (haveKey && opened.trust != TDatagramTrust::Authentic)) {
-        warn(QStringLiteral("Datagram from %1 dropped: not authenticated with the station network key").arg(peer));
+        drop(sender,
+             QStringLiteral("Datagram from %1 dropped: not authenticated with the station network key").arg(peer));
         return;
     }
     const std::optional<TUDPMessage> message =
         viaBroadcast ? ParseBroadcast(opened.text) : ParsePointToPoint(opened.text);
     if (!message) {
-        warn(QStringLiteral("Datagram from %1 dropped: not a station message").arg(peer));
+        drop(sender, QStringLiteral("Datagram from %1 dropped: not a station message").arg(peer));
         return;
     }
     if (message->senderKey == AppIdentKey() || (viaBroadcast && !TargetMatches(message->target, ident_)))
@@ -341,16 +344,38 @@ void TZeb_UDP_DataModul::handleDatagram(const QByteArray &bytes, const QHostAddr
         const QString refusal = guard_.Admit(message->senderKey, opened.seal, viaBroadcast ? kUDPAll : AppIdentKey(),
                                              QDateTime::currentMSecsSinceEpoch());
         if (!refusal.isEmpty()) {
-            warn(QStringLiteral("Datagram from %1 dropped: %2").arg(peer, refusal));
+            drop(sender, QStringLiteral("Datagram from %1 dropped: %2").arg(peer, refusal));
             return;
         }
     }
     if (!DatagramAccepted(opened.trust, haveKey, message->Type())) {
-        warn(QStringLiteral("Datagram type %1 from %2 refused: no station network key configured")
-                 .arg(message->typeText, peer));
+        drop(sender, QStringLiteral("Datagram type %1 from %2 refused: no station network key configured")
+                         .arg(message->typeText, peer));
         return;
     }
     process(*message, sender, peer);
+}
+
+void TZeb_UDP_DataModul::drop(const QHostAddress &sender, const QString &line)
+{
+    const QString written = dropLog_.Drop(sender.toString(), line, Now());
+    if (!written.isEmpty())
+        warn(written);
+    scheduleDropLog();
+}
+
+void TZeb_UDP_DataModul::flushDropLog()
+{
+    for (const QString &line : dropLog_.Flush(Now()))
+        warn(line);
+    scheduleDropLog();
+}
+
+void TZeb_UDP_DataModul::scheduleDropLog()
+{
+    const qint64 next = dropLog_.NextFlushAt();
+    if (next >= 0 && !dropLogTimer_->isActive())
+        dropLogTimer_->start(static_cast<int>(std::max<qint64>(0, next - Now())));
 }
 
 void TZeb_UDP_DataModul::process(const TUDPMessage &message, const QHostAddress &sender, const QString &peer)
@@ -398,7 +423,7 @@ void TZeb_UDP_DataModul::process(const TUDPMessage &message, const QHostAddress 
         }
         break;
     default:
-        Trace(QStringLiteral("Received undefined Command"), kSource, TRACE_WARNING);
+        drop(sender, QStringLiteral("Received undefined Command %1 from %2").arg(message.typeText, peer));
         return;
     }
     if (type >= UDP_KEEPALIVE && type <= UDP_REMOTE_COMMAND) {
@@ -451,7 +476,7 @@ void TZeb_UDP_DataModul::connectRequest(const TUDPMessage &message, const QHostA
     }
     const quint16 port = portOf(message.text);
     if (port == 0) {
-        warn(QStringLiteral("Connection request from %1 dropped: no port").arg(peer));
+        drop(sender, QStringLiteral("Connection request from %1 dropped: no port").arg(peer));
         return;
     }
     if (!bindConnectionSocket(port))
@@ -465,7 +490,7 @@ void TZeb_UDP_DataModul::connectAccepted(const TUDPMessage &message, const QHost
 {
     const quint16 port = portOf(message.text);
     if (port == 0) {
-        warn(QStringLiteral("Connection acceptance from %1 dropped: no port").arg(peer));
+        drop(sender, QStringLiteral("Connection acceptance from %1 dropped: no port").arg(peer));
         return;
     }
     if (const ConnectionPtr known = connection(message.senderKey)) {

@@ -64,7 +64,8 @@ TAppIdent OwnAppIdent(const QString &appType);
 // configured; unsealed datagrams are then dropped, and so are sealed ones that
 // come again, are older than [UDPRemote] MaxDatagramAge or are meant for
 // another instance. See Zeb_UDPAuth.h for the seal and for what passes without
-// a key.
+// a key. Dropped datagrams are written to the log at most once per sender
+// address and minute, with a count of the rest.
 //
 // Bus handler "UDPDATAMODUL": CONNECT, SENDCOMMAND, CONNECTIONS (see Help).
 // While peers subscribe to this station's trace, the module also listens as
@@ -143,6 +144,10 @@ private:
     void readDatagrams(QUdpSocket *socket, bool viaBroadcast);
     // Checks the seal, the sender and the target, then processes the message.
     void handleDatagram(const QByteArray &bytes, const QHostAddress &sender, quint16 senderPort, bool viaBroadcast);
+    // Writes the line of a dropped datagram through the drop log.
+    void drop(const QHostAddress &sender, const QString &line);
+    void flushDropLog();
+    void scheduleDropLog();
     void process(const TUDPMessage &message, const QHostAddress &sender, const QString &peer);
     void keepAlive(const ConnectionPtr &connection, const QString &text);
     void traceLine(const ConnectionPtr &connection, const QString &text);
@@ -174,6 +179,8 @@ private:
     QElapsedTimer clock_;
     TDatagramSealer sealer_;
     TReplayGuard guard_;
+    TDropLog dropLog_;
+    QTimer *dropLogTimer_ = nullptr;
     QUdpSocket *broadcastSocket_ = nullptr;
     QUdpSocket *connectionSocket_ = nullptr;
     QTimer *keepAliveTimer_ = nullptr;

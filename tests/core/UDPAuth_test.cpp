@@ -1,6 +1,6 @@
 // Sealing station datagrams with the station network key, what a station
-// accepts with and without a key, and the guard against datagrams sent again,
-// too late or to another station.
+// accepts with and without a key, the guard against datagrams sent again, too
+// late or to another station, and the log of dropped datagrams.
 #include "core/Zeb_UDPAuth.h"
 #include "core/Zeb_UDPDatagram.h"
 
@@ -238,4 +238,68 @@ TEST(ReplayGuard, ForgetsCountersOnlyWhenTheirDatagramsAreTooOldAnyway)
     EXPECT_TRUE(guard.Admit(QStringLiteral("3:Kalvorix:300:carl"), TSeal{1, 1, later, kSelf}, kSelf, later).isEmpty());
     EXPECT_EQ(guard.Remembered(), 1);
     EXPECT_TRUE(guard.Admit(kSender, TSeal{1, 5, kNow, kSelf}, kSelf, later).contains(QStringLiteral("outside")));
+}
+
+// ---------------------------------------------------------------- drop log
+
+TEST(DropLog, OneLinePerSenderAndMinuteWithTheCountOfTheRest)
+{
+    constexpr qint64 minute = 60000;
+    TDropLog log(minute);
+    QStringList written;
+    const auto drop = [&](const QString &address, qint64 at) {
+        const QString line =
+            log.Drop(address, QStringLiteral("Datagram from %1 dropped: Müll %2").arg(address).arg(at), at);
+        if (!line.isEmpty())
+            written << line;
+    };
+    const auto flush = [&](qint64 at) { written << log.Flush(at); };
+
+    // A flood from one address, a single datagram from another.
+    for (int i = 0; i < 1000; ++i)
+        drop(QStringLiteral("127.0.0.9"), i);
+    drop(QStringLiteral("127.0.0.8"), 500);
+    EXPECT_EQ(written,
+              (QStringList{"Datagram from 127.0.0.9 dropped: Müll 0", "Datagram from 127.0.0.8 dropped: Müll 500"}));
+    EXPECT_EQ(log.NextFlushAt(), minute);
+
+    // The minute is over for the flood: its count; the other address had nothing more.
+    written.clear();
+    flush(minute - 1);
+    EXPECT_TRUE(written.isEmpty());
+    flush(minute);
+    EXPECT_EQ(written, QStringList{"999 further datagrams from 127.0.0.9 dropped; the last: Datagram from 127.0.0.9 "
+                                   "dropped: Müll 999"});
+    EXPECT_EQ(log.NextFlushAt(), minute + 500);
+
+    // A flood that goes on is written once a minute, always with its count.
+    written.clear();
+    for (qint64 at = minute; at < 5 * minute; at += 100) {
+        flush(at);
+        drop(QStringLiteral("127.0.0.9"), at);
+    }
+    flush(5 * minute);
+    EXPECT_EQ(written.size(), 4) << written.join('\n').toStdString();
+    for (const QString &line : written)
+        EXPECT_TRUE(line.startsWith(QStringLiteral("600 further datagrams from 127.0.0.9 dropped")))
+            << line.toStdString();
+
+    // A minute without drops forgets the sender: its next drop is written at once.
+    written.clear();
+    flush(6 * minute);
+    EXPECT_EQ(log.NextFlushAt(), -1);
+    drop(QStringLiteral("127.0.0.9"), 6 * minute + 1);
+    EXPECT_EQ(written, QStringList{"Datagram from 127.0.0.9 dropped: Müll 360001"});
+}
+
+TEST(DropLog, AddressesBeyondTheLimitAreCountedTogether)
+{
+    TDropLog log(60000, 2);
+    EXPECT_FALSE(log.Drop(QStringLiteral("10.0.0.1"), QStringLiteral("eins"), 0).isEmpty());
+    EXPECT_FALSE(log.Drop(QStringLiteral("10.0.0.2"), QStringLiteral("zwei"), 0).isEmpty());
+    EXPECT_EQ(log.Drop(QStringLiteral("10.0.0.3"), QStringLiteral("drei"), 0), QStringLiteral("drei"));
+    for (int i = 4; i < 100; ++i)
+        EXPECT_TRUE(log.Drop(QStringLiteral("10.0.0.%1").arg(i), QStringLiteral("mehr"), 0).isEmpty()) << i;
+    EXPECT_EQ(log.Flush(60000),
+              QStringList{QStringLiteral("96 further datagrams from other addresses dropped; the last: mehr")});
 }

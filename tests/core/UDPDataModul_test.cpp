@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
@@ -539,14 +540,18 @@ TEST_F(TraceTest, DatagramsWithoutTheRightSealAreDropped)
     const QString command =
         FormatPointToPoint(sender, kUDPAll, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS boese"));
     RawStation peer(sender, key);
+    // Each from an address of its own, so that each drop gets its line.
+    RawStation forger(sender, key, QHostAddress(QStringLiteral("127.0.0.2")));
+    RawStation unsealed(sender, key, QHostAddress(QStringLiteral("127.0.0.3")));
+    RawStation guesser(sender, key, QHostAddress(QStringLiteral("127.0.0.4")));
 
-    peer.sendBytes(a->ConnectionPort(),
-                   TDatagramSealer(QByteArrayLiteral("falscher Schluessel")).Seal(command, a->AppIdentKey()));
-    peer.sendBytes(a->ConnectionPort(), command.toUtf8());
-    peer.sendBytes(a->ConnectionPort(),
-                   TDatagramSealer(QByteArrayLiteral("geraten"))
-                       .Seal(FormatPointToPoint(sender, kUDPAll, UDP_CONNECT_REQUEST, QString::number(peer.port())),
-                             a->AppIdentKey()));
+    forger.sendBytes(a->ConnectionPort(),
+                     TDatagramSealer(QByteArrayLiteral("falscher Schluessel")).Seal(command, a->AppIdentKey()));
+    unsealed.sendBytes(a->ConnectionPort(), command.toUtf8());
+    guesser.sendBytes(a->ConnectionPort(),
+                      TDatagramSealer(QByteArrayLiteral("geraten"))
+                          .Seal(FormatPointToPoint(sender, kUDPAll, UDP_CONNECT_REQUEST, QString::number(peer.port())),
+                                a->AppIdentKey()));
     peer.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gut"));
 
     ASSERT_TRUE(WaitUntil([&] { return !main.calls.empty(); }));
@@ -685,12 +690,16 @@ TEST_F(TraceTest, WithoutKeyOnlyHarmlessTypesPass)
     auto a = station(QStringLiteral("1"));
     RecordingHandler main(QStringLiteral("MAIN"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), QByteArray());
+    // Each refusal from an address of its own, so that each gets its line.
+    RawStation commander(peer.key, QByteArray(), QHostAddress(QStringLiteral("127.0.0.2")));
+    RawStation subscriber(peer.key, QByteArray(), QHostAddress(QStringLiteral("127.0.0.3")));
+    RawStation sealer(peer.key, QByteArray(), QHostAddress(QStringLiteral("127.0.0.4")));
 
-    peer.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS ohne"));
-    peer.send(*a, UDP_SUBSCRIBE_TRACE, QString());
-    peer.sendBytes(a->ConnectionPort(),
-                   TDatagramSealer("irgendein")
-                       .Seal(FormatPointToPoint(peer.key, kUDPAll, UDP_KEEPALIVE, QString()), a->AppIdentKey()));
+    commander.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS ohne"));
+    subscriber.send(*a, UDP_SUBSCRIBE_TRACE, QString());
+    sealer.sendBytes(a->ConnectionPort(),
+                     TDatagramSealer("irgendein")
+                         .Seal(FormatPointToPoint(peer.key, kUDPAll, UDP_KEEPALIVE, QString()), a->AppIdentKey()));
     const auto accepted = peer.connectTo(*a);
     ASSERT_TRUE(accepted.has_value());
     EXPECT_EQ(accepted->Type(), UDP_CONNECT_ACCEPTED);
@@ -698,10 +707,77 @@ TEST_F(TraceTest, WithoutKeyOnlyHarmlessTypesPass)
 
     EXPECT_TRUE(main.calls.empty());
     EXPECT_TRUE(a->TraceSubscribers().isEmpty());
-    EXPECT_TRUE(trace.has(QStringLiteral("Datagram type 6 from 127.0.0.1:%1 refused: no station network key configured")
-                              .arg(peer.port())));
-    EXPECT_TRUE(trace.has(QStringLiteral("Datagram type 2 from 127.0.0.1:%1 refused").arg(peer.port())));
-    EXPECT_TRUE(trace.has(QStringLiteral("Datagram from 127.0.0.1:%1 dropped: not authenticated").arg(peer.port())));
+    EXPECT_TRUE(trace.has(QStringLiteral("Datagram type 6 from 127.0.0.2:%1 refused: no station network key configured")
+                              .arg(commander.port())));
+    EXPECT_TRUE(trace.has(QStringLiteral("Datagram type 2 from 127.0.0.3:%1 refused").arg(subscriber.port())));
+    EXPECT_TRUE(trace.has(QStringLiteral("Datagram from 127.0.0.4:%1 dropped: not authenticated").arg(sealer.port())));
+}
+
+namespace {
+
+// Lines of the trace that report drops of datagrams from `address`.
+QStringList dropLines(const TraceRecorder &trace, const QString &address)
+{
+    QStringList lines;
+    for (const QString &line : trace.texts()) {
+        if (line.contains(QStringLiteral(" from %1").arg(address)) && line.contains(QStringLiteral(" dropped")))
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(TraceTest, FloodOfDroppedDatagramsWritesOneLinePerSender)
+{
+    auto a = station(QStringLiteral("1"));
+    RecordingHandler main(QStringLiteral("MAIN"));
+    RawStation junk(QStringLiteral("6:Kalvorix:600:x"), key);
+    RawStation guesser(QStringLiteral("7:Kalvorix:700:y"), QByteArrayLiteral("geraten"),
+                       QHostAddress(QStringLiteral("127.0.0.2")));
+    RawStation good(QStringLiteral("5:Kalvorix:500:m"), key, QHostAddress(QStringLiteral("127.0.0.3")));
+    // In rounds small enough for the socket's buffer; a good command closes each round.
+    constexpr int rounds = 20;
+    constexpr int perRound = 50;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < perRound; ++i) {
+            junk.sendBytes(a->ConnectionPort(), QByteArrayLiteral("Müll ") + QByteArray::number(i));
+            guesser.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS geraten"));
+        }
+        good.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS %1").arg(round));
+        ASSERT_TRUE(WaitUntil([&] { return main.calls.size() == static_cast<size_t>(round + 1); })) << round;
+    }
+    EXPECT_EQ(
+        dropLines(trace, QStringLiteral("127.0.0.1")),
+        QStringList{QStringLiteral("Datagram from 127.0.0.1:%1 dropped: not authenticated with the station network key")
+                        .arg(junk.port())});
+    EXPECT_EQ(dropLines(trace, QStringLiteral("127.0.0.2")).size(), 1);
+    EXPECT_TRUE(dropLines(trace, QStringLiteral("127.0.0.3")).isEmpty());
+}
+
+TEST_F(TraceTest, CountOfTheDropsIsWrittenWhenTheIntervalIsOver)
+{
+    TUDPSettings shortLog = settings();
+    shortLog.dropLogInterval = 300;
+    TZeb_UDP_DataModul a(shortLog, identOf(QStringLiteral("1")));
+    RawStation junk(QStringLiteral("6:Kalvorix:600:x"), key);
+    constexpr int sent = 50;
+    for (int i = 0; i < sent; ++i)
+        junk.sendBytes(a.ConnectionPort(), QByteArrayLiteral("Müll"));
+    // However the drops fall into intervals, the first line and the counts
+    // written later account for every datagram.
+    static const QRegularExpression further(QStringLiteral("(\\d+) further datagrams from 127\\.0\\.0\\.1 dropped"));
+    const auto accounted = [&] {
+        int count = 0;
+        for (const QString &line : dropLines(trace, QStringLiteral("127.0.0.1"))) {
+            const QRegularExpressionMatch match = further.match(line);
+            count += match.hasMatch() ? match.captured(1).toInt() : 1;
+        }
+        return count;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return accounted() == sent; })) << trace.lines.join('\n').toStdString();
+    EXPECT_TRUE(
+        dropLines(trace, QStringLiteral("127.0.0.1")).last().contains(QStringLiteral("; the last: Datagram from")));
 }
 
 TEST_F(TraceTest, UnknownTypeOnlyWarns)
