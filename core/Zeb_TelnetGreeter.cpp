@@ -11,6 +11,8 @@ constexpr unsigned char kSubnegotiationBegin = 250;
 constexpr unsigned char kSubnegotiationEnd = 240;
 constexpr unsigned char kWill = 251;
 constexpr unsigned char kDont = 254;
+// Received bytes answered at a time.
+constexpr qint64 kSliceBytes = 1024;
 
 } // namespace
 
@@ -92,8 +94,8 @@ TTelnetConversation::Answer TTelnetConversation::Receive(const QByteArray &bytes
     return answer;
 }
 
-TZeb_TelnetGreeter::TZeb_TelnetGreeter(const QString &prompt, QObject *parent)
-    : QObject(parent), prompt_(prompt), server_(new QTcpServer(this))
+TZeb_TelnetGreeter::TZeb_TelnetGreeter(const QString &prompt, int maxConnections, QObject *parent)
+    : QObject(parent), prompt_(prompt), maxConnections_(maxConnections), server_(new QTcpServer(this))
 {
     connect(server_, &QTcpServer::newConnection, this, &TZeb_TelnetGreeter::accept);
 }
@@ -103,6 +105,11 @@ TZeb_TelnetGreeter::~TZeb_TelnetGreeter() = default;
 bool TZeb_TelnetGreeter::Listen(const QHostAddress &address, quint16 port)
 {
     return server_->listen(address, port);
+}
+
+QHostAddress TZeb_TelnetGreeter::Address() const
+{
+    return server_->serverAddress();
 }
 
 quint16 TZeb_TelnetGreeter::Port() const
@@ -118,19 +125,45 @@ QString TZeb_TelnetGreeter::ErrorText() const
 void TZeb_TelnetGreeter::accept()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        if (clients_.size() >= maxConnections_) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        clients_.insert(socket);
         // The conversation lives in the connection, and so as long as its socket.
         auto conversation = std::make_shared<TTelnetConversation>(prompt_);
-        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QTcpSocket::readyRead, socket, [socket, conversation] { talk(socket, *conversation); });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] { forget(socket); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, conversation] { talk(socket, *conversation); });
         socket->write(conversation->Greeting());
     }
 }
 
 void TZeb_TelnetGreeter::talk(QTcpSocket *socket, TTelnetConversation &conversation)
 {
-    const TTelnetConversation::Answer answer = conversation.Receive(socket->readAll());
-    if (!answer.bytes.isEmpty())
-        socket->write(answer.bytes);
-    if (answer.close)
-        socket->disconnectFromHost();
+    // Slice by slice, so that the answers to one long read cannot pile up either.
+    while (socket->bytesAvailable() > 0) {
+        const TTelnetConversation::Answer answer = conversation.Receive(socket->read(kSliceBytes));
+        if (!answer.bytes.isEmpty()) {
+            socket->write(answer.bytes);
+            // What the system takes leaves the buffer; what stays waits for the
+            // client to read it.
+            socket->flush();
+        }
+        if (socket->bytesToWrite() > kMaxUnreadBytes) {
+            socket->abort();
+            forget(socket);
+            return;
+        }
+        if (answer.close) {
+            socket->disconnectFromHost();
+            return;
+        }
+    }
+}
+
+void TZeb_TelnetGreeter::forget(QTcpSocket *socket)
+{
+    if (clients_.remove(socket))
+        socket->deleteLater();
 }

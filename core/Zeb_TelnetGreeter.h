@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 class QTcpServer;
@@ -45,22 +46,33 @@ private:
 };
 
 // The telnet server of the station network: greets, answers with its prompt and
-// says goodbye; nothing a client sends is executed.
+// says goodbye; nothing a client sends is executed. It holds at most
+// `maxConnections` clients at a time (further ones are closed at once) and drops
+// a client that leaves more than kMaxUnreadBytes of answers unread, so that
+// clients cannot make it hold sockets and buffers without end.
 class TZeb_TelnetGreeter : public QObject {
     Q_OBJECT
 public:
-    explicit TZeb_TelnetGreeter(const QString &prompt, QObject *parent = nullptr);
+    TZeb_TelnetGreeter(const QString &prompt, int maxConnections, QObject *parent = nullptr);
     ~TZeb_TelnetGreeter() override;
 
     // False (with the reason in ErrorText) when the port cannot be bound.
     bool Listen(const QHostAddress &address, quint16 port);
+    QHostAddress Address() const;
     quint16 Port() const;
     QString ErrorText() const;
+    // The clients connected now.
+    int ConnectionCount() const { return static_cast<int>(clients_.size()); }
+
+    static constexpr qint64 kMaxUnreadBytes = 64 * 1024;
 
 private:
     void accept();
-    static void talk(QTcpSocket *socket, TTelnetConversation &conversation);
+    void talk(QTcpSocket *socket, TTelnetConversation &conversation);
+    void forget(QTcpSocket *socket);
 
     QString prompt_;
+    int maxConnections_;
     QTcpServer *server_ = nullptr;
+    QSet<QTcpSocket *> clients_;
 };

@@ -15,9 +15,15 @@ quint16 readPort(tZeb_IniFile *main, const QString &section, const QString &key,
     return value > 0 && value <= 65535 ? static_cast<quint16>(value) : def;
 }
 
-QHostAddress readAddress(tZeb_IniFile *main, const QString &key, const QHostAddress &def)
+int readPositive(tZeb_IniFile *main, const QString &section, const QString &key, int def)
 {
-    const QHostAddress address(main->ReadString(kSection, key, def.toString()).trimmed());
+    const int value = main->ReadInteger(section, key, def);
+    return value > 0 ? value : def;
+}
+
+QHostAddress readAddress(tZeb_IniFile *main, const QString &section, const QString &key, const QHostAddress &def)
+{
+    const QHostAddress address(main->ReadString(section, key, def.toString()).trimmed());
     return address.protocol() == QAbstractSocket::IPv4Protocol ? address : def;
 }
 
@@ -51,16 +57,22 @@ TUDPSettings ReadUDPSettings(tZeb_IniFile *main, const QString &programName)
     settings.connectionTimeOut =
         main->ReadInteger(kSection, QStringLiteral("ConnectionTimeOut"), settings.connectionTimeOut);
     settings.active = main->ReadBool(kSection, QStringLiteral("Active"), settings.active);
-    settings.broadcastAddress = readAddress(main, QStringLiteral("BroadcastAddress"), settings.broadcastAddress);
-    settings.bindAddress = readAddress(main, QStringLiteral("BindAddress"), settings.bindAddress);
+    settings.broadcastAddress =
+        readAddress(main, kSection, QStringLiteral("BroadcastAddress"), settings.broadcastAddress);
+    settings.bindAddress = readAddress(main, kSection, QStringLiteral("BindAddress"), settings.bindAddress);
     settings.networkKey =
         Unscramble(main->ReadString(kSection, kNetworkKey, QString()).trimmed(), SecretKeyFor(kNetworkKey)).toUtf8();
+    settings.maxDatagramAge = readPositive(main, kSection, QStringLiteral("MaxDatagramAge"), settings.maxDatagramAge);
 
     settings.telnet.active = main->ReadBool(kTelnetSection, QStringLiteral("Active"), settings.telnet.active);
     settings.telnet.port = readPort(main, kTelnetSection, QStringLiteral("Port"), settings.telnet.port);
     const QString prompt = main->ReadString(kTelnetSection, QStringLiteral("Prompt"), settings.telnet.prompt);
     if (!prompt.isEmpty())
         settings.telnet.prompt = prompt;
+    settings.telnet.bindAddress =
+        readAddress(main, kTelnetSection, QStringLiteral("BindAddress"), settings.telnet.bindAddress);
+    settings.telnet.maxConnections =
+        readPositive(main, kTelnetSection, QStringLiteral("MaxConnections"), settings.telnet.maxConnections);
     return settings;
 }
 

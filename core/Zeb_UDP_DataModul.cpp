@@ -8,6 +8,7 @@
 #include "core/Zeb_UDPAuth.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QNetworkDatagram>
 #include <QPointer>
@@ -142,12 +143,15 @@ TZeb_UDP_DataModul::TZeb_UDP_DataModul(const TUDPSettings &settings, QObject *pa
 }
 
 TZeb_UDP_DataModul::TZeb_UDP_DataModul(const TUDPSettings &settings, const TAppIdent &identity, QObject *parent)
-    : QObject(parent), settings_(settings), ident_(identity), broadcastSocket_(new QUdpSocket(this)),
-      connectionSocket_(new QUdpSocket(this)), keepAliveTimer_(new QTimer(this)),
-      relay_(std::make_unique<TraceRelay>(this))
+    : QObject(parent), settings_(settings), ident_(identity), sealer_(settings.networkKey),
+      guard_(qint64(settings.maxDatagramAge) * 1000), dropLog_(settings.dropLogInterval),
+      dropLogTimer_(new QTimer(this)), broadcastSocket_(new QUdpSocket(this)), connectionSocket_(new QUdpSocket(this)),
+      keepAliveTimer_(new QTimer(this)), relay_(std::make_unique<TraceRelay>(this))
 {
     LogObject(0, kClassName, QStringLiteral("Create ") + AppIdentKey(), LogOptions{LOG_CREATE, true, false, QString()});
     clock_.start();
+    dropLogTimer_->setSingleShot(true);
+    connect(dropLogTimer_, &QTimer::timeout, this, &TZeb_UDP_DataModul::flushDropLog);
     connect(broadcastSocket_, &QUdpSocket::readyRead, this, [this] { readDatagrams(broadcastSocket_, true); });
     connect(connectionSocket_, &QUdpSocket::readyRead, this, [this] { readDatagrams(connectionSocket_, false); });
     keepAliveTimer_->setInterval(settings_.keepAliveInterval);
@@ -206,8 +210,8 @@ void TZeb_UDP_DataModul::listenForBroadcasts()
 
 void TZeb_UDP_DataModul::startTelnet()
 {
-    telnet_ = new TZeb_TelnetGreeter(settings_.telnet.prompt, this);
-    if (telnet_->Listen(settings_.bindAddress, settings_.telnet.port))
+    telnet_ = new TZeb_TelnetGreeter(settings_.telnet.prompt, settings_.telnet.maxConnections, this);
+    if (telnet_->Listen(settings_.telnet.bindAddress, settings_.telnet.port))
         return;
     Log(0, QStringLiteral("Telnet port %1 cannot be bound: %2").arg(settings_.telnet.port).arg(telnet_->ErrorText()),
         LOG_WARNING);
@@ -244,12 +248,13 @@ bool TZeb_UDP_DataModul::BroadcastListening() const
 
 // ---------------------------------------------------------------- sending
 
-void TZeb_UDP_DataModul::sendDatagram(const QHostAddress &address, quint16 port, const QString &text)
+void TZeb_UDP_DataModul::sendDatagram(const QHostAddress &address, quint16 port, const QString &receiver,
+                                      const QString &text)
 {
     if (!bindConnectionSocket(settings_.newConnectionPort))
         return;
     // Failures are logged, never traced: a trace line may itself be on its way out here.
-    if (connectionSocket_->writeDatagram(SealDatagram(text, settings_.networkKey), address, port) < 0)
+    if (connectionSocket_->writeDatagram(sealer_.Seal(text, receiver), address, port) < 0)
         Log(0,
             QStringLiteral("UDP datagram to %1 not sent: %2")
                 .arg(peerText(address, port), connectionSocket_->errorString()),
@@ -260,12 +265,13 @@ void TZeb_UDP_DataModul::SendTo(int type, const TUDPConnectionInfo *connection, 
                                 const QString &text)
 {
     if (connection)
-        sendDatagram(connection->Address, connection->Port, FormatPointToPoint(AppIdentKey(), handler, type, text));
+        sendDatagram(connection->Address, connection->Port, connection->AppIdentKey,
+                     FormatPointToPoint(AppIdentKey(), handler, type, text));
 }
 
 void TZeb_UDP_DataModul::Broadcast(int type, const QString &text, const QString &target, const QString &handler)
 {
-    sendDatagram(settings_.broadcastAddress, settings_.broadcastPort,
+    sendDatagram(settings_.broadcastAddress, settings_.broadcastPort, kUDPAll,
                  FormatBroadcast(AppIdentKey(), target, handler, type, text));
 }
 
@@ -322,23 +328,54 @@ void TZeb_UDP_DataModul::handleDatagram(const QByteArray &bytes, const QHostAddr
     const bool haveKey = !settings_.networkKey.isEmpty();
     const TOpenedDatagram opened = OpenDatagram(bytes, settings_.networkKey);
     if (opened.trust == TDatagramTrust::Rejected || (haveKey && opened.trust != TDatagramTrust::Authentic)) {
-        warn(QStringLiteral("Datagram from %1 dropped: not authenticated with the station network key").arg(peer));
+        drop(sender,
+             QStringLiteral("Datagram from %1 dropped: not authenticated with the station network key").arg(peer));
         return;
     }
     const std::optional<TUDPMessage> message =
         viaBroadcast ? ParseBroadcast(opened.text) : ParsePointToPoint(opened.text);
     if (!message) {
-        warn(QStringLiteral("Datagram from %1 dropped: not a station message").arg(peer));
+        drop(sender, QStringLiteral("Datagram from %1 dropped: not a station message").arg(peer));
         return;
     }
     if (message->senderKey == AppIdentKey() || (viaBroadcast && !TargetMatches(message->target, ident_)))
         return;
+    if (opened.trust == TDatagramTrust::Authentic) {
+        const QString refusal = guard_.Admit(message->senderKey, opened.seal, viaBroadcast ? kUDPAll : AppIdentKey(),
+                                             QDateTime::currentMSecsSinceEpoch());
+        if (!refusal.isEmpty()) {
+            drop(sender, QStringLiteral("Datagram from %1 dropped: %2").arg(peer, refusal));
+            return;
+        }
+    }
     if (!DatagramAccepted(opened.trust, haveKey, message->Type())) {
-        warn(QStringLiteral("Datagram type %1 from %2 refused: no station network key configured")
-                 .arg(message->typeText, peer));
+        drop(sender, QStringLiteral("Datagram type %1 from %2 refused: no station network key configured")
+                         .arg(message->typeText, peer));
         return;
     }
     process(*message, sender, peer);
+}
+
+void TZeb_UDP_DataModul::drop(const QHostAddress &sender, const QString &line)
+{
+    const QString written = dropLog_.Drop(sender.toString(), line, Now());
+    if (!written.isEmpty())
+        warn(written);
+    scheduleDropLog();
+}
+
+void TZeb_UDP_DataModul::flushDropLog()
+{
+    for (const QString &line : dropLog_.Flush(Now()))
+        warn(line);
+    scheduleDropLog();
+}
+
+void TZeb_UDP_DataModul::scheduleDropLog()
+{
+    const qint64 next = dropLog_.NextFlushAt();
+    if (next >= 0 && !dropLogTimer_->isActive())
+        dropLogTimer_->start(static_cast<int>(std::max<qint64>(0, next - Now())));
 }
 
 void TZeb_UDP_DataModul::process(const TUDPMessage &message, const QHostAddress &sender, const QString &peer)
@@ -386,7 +423,7 @@ void TZeb_UDP_DataModul::process(const TUDPMessage &message, const QHostAddress 
         }
         break;
     default:
-        Trace(QStringLiteral("Received undefined Command"), kSource, TRACE_WARNING);
+        drop(sender, QStringLiteral("Received undefined Command %1 from %2").arg(message.typeText, peer));
         return;
     }
     if (type >= UDP_KEEPALIVE && type <= UDP_REMOTE_COMMAND) {
@@ -439,12 +476,12 @@ void TZeb_UDP_DataModul::connectRequest(const TUDPMessage &message, const QHostA
     }
     const quint16 port = portOf(message.text);
     if (port == 0) {
-        warn(QStringLiteral("Connection request from %1 dropped: no port").arg(peer));
+        drop(sender, QStringLiteral("Connection request from %1 dropped: no port").arg(peer));
         return;
     }
-    const ConnectionPtr added = addConnection(message.senderKey, sender, port);
     if (!bindConnectionSocket(port))
         return;
+    const ConnectionPtr added = addConnection(message.senderKey, sender, port);
     SendTo(UDP_CONNECT_ACCEPTED, added.get(), kUDPAll, QString::number(ConnectionPort()));
     run(onConnect_, added);
 }
@@ -453,7 +490,7 @@ void TZeb_UDP_DataModul::connectAccepted(const TUDPMessage &message, const QHost
 {
     const quint16 port = portOf(message.text);
     if (port == 0) {
-        warn(QStringLiteral("Connection acceptance from %1 dropped: no port").arg(peer));
+        drop(sender, QStringLiteral("Connection acceptance from %1 dropped: no port").arg(peer));
         return;
     }
     if (const ConnectionPtr known = connection(message.senderKey)) {
@@ -461,7 +498,7 @@ void TZeb_UDP_DataModul::connectAccepted(const TUDPMessage &message, const QHost
         // duplicate; another instance with the same identity is refused.
         if (known->Address == sender && known->Port == port)
             return;
-        sendDatagram(sender, port,
+        sendDatagram(sender, port, message.senderKey,
                      FormatPointToPoint(AppIdentKey(), kUDPAll, UDP_CONNECT_REFUSED,
                                         QStringLiteral("AppIdentKey: ") + message.senderKey +
                                             QStringLiteral(" already in use")));

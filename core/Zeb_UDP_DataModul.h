@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Zeb_MessageController.h"
+#include "core/Zeb_UDPAuth.h"
 #include "core/Zeb_UDPDatagram.h"
 #include "core/Zeb_UDPSettings.h"
 
@@ -60,8 +61,11 @@ TAppIdent OwnAppIdent(const QString &appType);
 // that thread only.
 //
 // Every datagram is sealed with the station network's key when one is
-// configured and unsealed datagrams are then dropped; see Zeb_UDPAuth.h for
-// what passes without a key.
+// configured; unsealed datagrams are then dropped, and so are sealed ones that
+// come again, are older than [UDPRemote] MaxDatagramAge or are meant for
+// another instance. See Zeb_UDPAuth.h for the seal and for what passes without
+// a key. Dropped datagrams are written to the log at most once per sender
+// address and minute, with a count of the rest.
 //
 // Bus handler "UDPDATAMODUL": CONNECT, SENDCOMMAND, CONNECTIONS (see Help).
 // While peers subscribe to this station's trace, the module also listens as
@@ -133,12 +137,17 @@ private:
     // Binds the point-to-point socket (when not bound yet) to the first free
     // port from `firstPort` upward; false when none could be bound.
     bool bindConnectionSocket(quint16 firstPort);
-    void sendDatagram(const QHostAddress &address, quint16 port, const QString &text);
+    // `receiver`: the AppIdentKey of the instance it is meant for, "<ALL>" for a broadcast.
+    void sendDatagram(const QHostAddress &address, quint16 port, const QString &receiver, const QString &text);
 
     TZeb_UDP_DataModul(const TUDPSettings &settings, QObject *parent);
     void readDatagrams(QUdpSocket *socket, bool viaBroadcast);
     // Checks the seal, the sender and the target, then processes the message.
     void handleDatagram(const QByteArray &bytes, const QHostAddress &sender, quint16 senderPort, bool viaBroadcast);
+    // Writes the line of a dropped datagram through the drop log.
+    void drop(const QHostAddress &sender, const QString &line);
+    void flushDropLog();
+    void scheduleDropLog();
     void process(const TUDPMessage &message, const QHostAddress &sender, const QString &peer);
     void keepAlive(const ConnectionPtr &connection, const QString &text);
     void traceLine(const ConnectionPtr &connection, const QString &text);
@@ -168,6 +177,10 @@ private:
     TUDPSettings settings_;
     TAppIdent ident_;
     QElapsedTimer clock_;
+    TDatagramSealer sealer_;
+    TReplayGuard guard_;
+    TDropLog dropLog_;
+    QTimer *dropLogTimer_ = nullptr;
     QUdpSocket *broadcastSocket_ = nullptr;
     QUdpSocket *connectionSocket_ = nullptr;
     QTimer *keepAliveTimer_ = nullptr;

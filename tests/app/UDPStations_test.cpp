@@ -4,37 +4,35 @@
 #include "support/TestSupport.h"
 
 #include "core/Zeb_IniFiles.h"
+#include "core/Zeb_UDPAuth.h"
+#include "core/Zeb_UDPDatagram.h"
 #include "core/Zeb_UDPSettings.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QNetworkDatagram>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUdpSocket>
-#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace {
 
 constexpr int kRunLimit = 60000;
+const QString kNetworkKey = QStringLiteral("Teeladen-Stationsnetz");
+const QHostAddress kLoopbackBroadcast(QStringLiteral("127.255.255.255"));
 
-bool PollUntil(const std::function<bool()> &done, int milliseconds = kRunLimit)
+// Binds `socket` to a port of the system's choice and gives the port. The test
+// keeps the socket for its whole run, so that no test running beside it is given
+// the same port.
+quint16 holdPort(QUdpSocket &socket, const QHostAddress &address, QUdpSocket::BindMode mode)
 {
-    QDeadlineTimer deadline(milliseconds);
-    for (int round = 0; round < 100000 && !done() && !deadline.hasExpired(); ++round)
-        QThread::msleep(50);
-    return done();
-}
-
-quint16 freeUdpPort()
-{
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(QHostAddress::LocalHost, 0));
-    return probe.localPort();
+    EXPECT_TRUE(socket.bind(address, 0, mode)) << socket.errorString().toStdString();
+    return socket.localPort();
 }
 
 class UDPStationsTest : public ::testing::Test {
@@ -44,7 +42,7 @@ protected:
         ASSERT_TRUE(work_.isValid());
         ASSERT_TRUE(temp_.isValid());
         ASSERT_TRUE(QFile::exists(KalvorixProgram())) << KalvorixProgram().toStdString();
-        writeConfiguration(QStringLiteral("Kalvorix.INI"), QStringLiteral("Teeladen-Stationsnetz"));
+        writeConfiguration(QStringLiteral("Kalvorix.INI"), kNetworkKey);
         writeConfiguration(QStringLiteral("Fremd.INI"), QStringLiteral("geraten"));
     }
 
@@ -92,10 +90,34 @@ protected:
         return process->exitCode();
     }
 
+    // Waits for the announcement that a station of the network sends once its
+    // module runs; the test hears it on the broadcast port it holds.
+    bool announced(const QString &station)
+    {
+        QSignalSpy arrived(&broadcastHold_, &QUdpSocket::readyRead);
+        QDeadlineTimer deadline(kRunLimit);
+        for (int round = 0; round < 1000 && !deadline.hasExpired(); ++round) {
+            while (broadcastHold_.hasPendingDatagrams()) {
+                const TOpenedDatagram opened =
+                    OpenDatagram(broadcastHold_.receiveDatagram().data(), kNetworkKey.toUtf8());
+                const auto message = ParseBroadcast(opened.text);
+                if (message && ParseAppIdentKey(message->senderKey).station == station)
+                    return true;
+            }
+            arrived.wait(static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return false;
+    }
+
     QTemporaryDir work_;
     QTemporaryDir temp_;
-    quint16 broadcastPort_ = freeUdpPort();
-    quint16 firstPort_ = freeUdpPort();
+    // Held shared, as the stations bind the broadcast port shared too.
+    QUdpSocket broadcastHold_;
+    quint16 broadcastPort_ =
+        holdPort(broadcastHold_, kLoopbackBroadcast, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+    // Held alone: the stations find it taken and bind the next free ports above it.
+    QUdpSocket firstPortHold_;
+    quint16 firstPort_ = holdPort(firstPortHold_, QHostAddress::LocalHost, QUdpSocket::DontShareAddress);
     std::vector<std::unique_ptr<QProcess>> running_;
 };
 
@@ -106,8 +128,7 @@ TEST_F(UDPStationsTest, CommandOfOneStationRunsOnTheOtherOnlyWithTheKey)
     // Station 2 keeps running (a long exit countdown) until it is told to end.
     QProcess *two = start({QStringLiteral("STATION=2"), QStringLiteral("EXEC=CLOSEKALVO 600")});
     ASSERT_TRUE(two->waitForStarted(kRunLimit));
-    ASSERT_TRUE(PollUntil([&] { return log(2).contains(QStringLiteral("TZeb_UDP_DataModul::Create 2:Kalvorix:")); }))
-        << log(2).toStdString();
+    ASSERT_TRUE(announced(QStringLiteral("2"))) << log(2).toStdString();
 
     // Station 3 with another key is not answered, and its commands do not arrive.
     QProcess *stranger =

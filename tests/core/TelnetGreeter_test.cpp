@@ -1,5 +1,6 @@
 // The telnet greeter: what it answers to lines, telnet commands and "exit",
-// first as a conversation, then over a real connection on 127.0.0.1.
+// first as a conversation, then over real connections on 127.0.0.1, with its
+// limits on clients and unread answers.
 #include "support/BusTestSupport.h"
 
 #include "core/Zeb_TelnetGreeter.h"
@@ -72,7 +73,7 @@ TEST(TelnetConversation, OverlongLineIsAnsweredWithoutGrowingWithoutEnd)
 
 TEST(TelnetGreeter, ConversationOverLoopback)
 {
-    TZeb_TelnetGreeter greeter(QStringLiteral("Teeladen"));
+    TZeb_TelnetGreeter greeter(QStringLiteral("Teeladen"), 8);
     ASSERT_TRUE(greeter.Listen(QHostAddress::LocalHost, 0)) << greeter.ErrorText().toStdString();
     ASSERT_NE(greeter.Port(), 0);
 
@@ -99,9 +100,95 @@ TEST(TelnetGreeter, ConversationOverLoopback)
 
 TEST(TelnetGreeter, PortInUseIsReported)
 {
-    TZeb_TelnetGreeter first(QStringLiteral("A"));
+    TZeb_TelnetGreeter first(QStringLiteral("A"), 8);
     ASSERT_TRUE(first.Listen(QHostAddress::LocalHost, 0));
-    TZeb_TelnetGreeter second(QStringLiteral("B"));
+    TZeb_TelnetGreeter second(QStringLiteral("B"), 8);
     EXPECT_FALSE(second.Listen(QHostAddress::LocalHost, first.Port()));
     EXPECT_FALSE(second.ErrorText().isEmpty());
+}
+
+namespace {
+
+// Connects and waits for the greeting; false when none came.
+bool greeted(QTcpSocket &client, quint16 port, const QByteArray &greeting)
+{
+    client.connectToHost(QHostAddress::LocalHost, port);
+    QByteArray received;
+    return WaitUntil([&] {
+        received += client.readAll();
+        return received == greeting;
+    });
+}
+
+} // namespace
+
+TEST(TelnetGreeter, ClientsBeyondTheLimitAreTurnedAway)
+{
+    TZeb_TelnetGreeter greeter(QStringLiteral("P"), 2);
+    ASSERT_TRUE(greeter.Listen(QHostAddress::LocalHost, 0));
+    QTcpSocket first;
+    QTcpSocket second;
+    ASSERT_TRUE(greeted(first, greeter.Port(), "P> "));
+    ASSERT_TRUE(greeted(second, greeter.Port(), "P> "));
+
+    QTcpSocket third;
+    third.connectToHost(QHostAddress::LocalHost, greeter.Port());
+    ASSERT_TRUE(WaitUntil([&] { return third.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(third.readAll().isEmpty());
+    EXPECT_EQ(greeter.ConnectionCount(), 2);
+
+    // A place that becomes free is given to the next client.
+    first.disconnectFromHost();
+    ASSERT_TRUE(WaitUntil([&] { return greeter.ConnectionCount() == 1; }));
+    QTcpSocket fourth;
+    EXPECT_TRUE(greeted(fourth, greeter.Port(), "P> "));
+    EXPECT_EQ(greeter.ConnectionCount(), 2);
+}
+
+// Every line the client sends is answered with the long prompt.
+class TelnetReader : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(greeter.Listen(QHostAddress::LocalHost, 0));
+        client.connectToHost(QHostAddress::LocalHost, greeter.Port());
+        ASSERT_TRUE(WaitUntil([&] { return greeter.ConnectionCount() == 1; }));
+    }
+
+    void sendLines(int count) { client.write(QByteArray(count, '\n')); }
+
+    const QString prompt = QString(1000, QLatin1Char('P'));
+    TZeb_TelnetGreeter greeter{prompt, 8};
+    QTcpSocket client;
+};
+
+TEST_F(TelnetReader, ClientThatReadsItsAnswersStays)
+{
+    // About 50 KB of answers a round, 5 MB in all.
+    constexpr int rounds = 100;
+    const qint64 answerBytes = (prompt.size() + 2) * 50;
+    qint64 received = 0;
+    for (int round = 0; round < rounds; ++round) {
+        sendLines(50);
+        ASSERT_TRUE(WaitUntil([&] {
+            received += client.readAll().size();
+            return received >= prompt.size() + 2 + (round + 1) * answerBytes;
+        })) << round;
+    }
+    EXPECT_EQ(greeter.ConnectionCount(), 1);
+    EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+}
+
+TEST_F(TelnetReader, ClientThatDoesNotReadIsDropped)
+{
+    // The client takes no more than this from the system; the answers pile up
+    // in the system's buffers first, then at the greeter.
+    client.setReadBufferSize(1024);
+    // About 500 KB of answers a round, at most 100 MB.
+    bool dropped = false;
+    for (int round = 0; round < 200 && !dropped; ++round) {
+        sendLines(500);
+        dropped = WaitUntil([&] { return greeter.ConnectionCount() == 0; }, 20);
+    }
+    EXPECT_TRUE(dropped);
 }

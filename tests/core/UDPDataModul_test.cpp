@@ -2,14 +2,17 @@
 // several stations in one process (each with its own identity and ports) and a
 // raw socket that plays a peer whose every datagram the test writes itself.
 #include "support/BusTestSupport.h"
+#include "support/PrintQt.h"
 #include "support/TestSupport.h"
 
 #include "core/Zeb_TelnetGreeter.h"
 #include "core/Zeb_UDPAuth.h"
 #include "core/Zeb_UDP_DataModul.h"
 
+#include <QDateTime>
 #include <QNetworkDatagram>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
@@ -22,11 +25,13 @@ const QHostAddress kLoopback(QHostAddress::LocalHost);
 const QHostAddress kLoopbackBroadcast(QStringLiteral("127.255.255.255"));
 constexpr int kLongInterval = 600000; // no keep-alive round during a test that does not want one
 
-quint16 freeUdpPort()
+// Binds `socket` to a port of the system's choice and gives the port. The test
+// keeps the socket for its whole run, so that no test running beside it is given
+// the same port.
+quint16 holdPort(QUdpSocket &socket, const QHostAddress &address, QUdpSocket::BindMode mode)
 {
-    QUdpSocket probe;
-    EXPECT_TRUE(probe.bind(kLoopback, 0));
-    return probe.localPort();
+    EXPECT_TRUE(socket.bind(address, 0, mode)) << socket.errorString().toStdString();
+    return socket.localPort();
 }
 
 QByteArray randomKey()
@@ -40,30 +45,36 @@ TAppIdent identOf(const QString &station, const QString &pid = QString())
                      QStringLiteral("tester")};
 }
 
-// A peer the test drives datagram by datagram.
+// A peer the test drives datagram by datagram, sealing as a station does.
 class RawStation {
 public:
-    RawStation(const QString &key, const QByteArray &sealKey) : key(key), sealKey(sealKey)
+    RawStation(const QString &key, const QByteArray &sealKey, const QHostAddress &address = kLoopback)
+        : key(key), sealKey(sealKey), sealer(sealKey)
     {
-        EXPECT_TRUE(socket.bind(kLoopback, 0));
+        EXPECT_TRUE(socket.bind(address, 0)) << socket.errorString().toStdString();
     }
 
     quint16 port() const { return socket.localPort(); }
 
     void sendBytes(quint16 to, const QByteArray &bytes) { socket.writeDatagram(bytes, kLoopback, to); }
-    void send(quint16 to, int type, const QString &text, const QString &handler = kUDPAll)
+    // A point-to-point datagram as this peer sends it to the module.
+    QByteArray sealed(const TZeb_UDP_DataModul &to, int type, const QString &text, const QString &handler = kUDPAll)
     {
-        sendBytes(to, SealDatagram(FormatPointToPoint(key, handler, type, text), sealKey));
+        return sealer.Seal(FormatPointToPoint(key, handler, type, text), to.AppIdentKey());
+    }
+    void send(const TZeb_UDP_DataModul &to, int type, const QString &text, const QString &handler = kUDPAll)
+    {
+        sendBytes(to.ConnectionPort(), sealed(to, type, text, handler));
     }
     void broadcast(quint16 to, const QString &target, int type, const QString &text)
     {
-        socket.writeDatagram(SealDatagram(FormatBroadcast(key, target, kUDPAll, type, text), sealKey),
+        socket.writeDatagram(sealer.Seal(FormatBroadcast(key, target, kUDPAll, type, text), kUDPAll),
                              kLoopbackBroadcast, to);
     }
     // Asks the module for a connection and returns the module's answer.
     std::optional<TUDPMessage> connectTo(const TZeb_UDP_DataModul &module)
     {
-        send(module.ConnectionPort(), UDP_CONNECT_REQUEST, QString::number(port()));
+        send(module, UDP_CONNECT_REQUEST, QString::number(port()));
         return receive();
     }
 
@@ -75,11 +86,14 @@ public:
         const TOpenedDatagram opened = OpenDatagram(socket.receiveDatagram().data(), sealKey);
         const TDatagramTrust expected = sealKey.isEmpty() ? TDatagramTrust::Plain : TDatagramTrust::Authentic;
         EXPECT_EQ(opened.trust, expected);
+        if (!sealKey.isEmpty())
+            EXPECT_EQ(opened.seal.receiver, key);
         return ParsePointToPoint(opened.text);
     }
 
     QString key;
     QByteArray sealKey;
+    TDatagramSealer sealer;
     QUdpSocket socket;
 };
 
@@ -114,8 +128,13 @@ protected:
     ScopedWorkDir dir{1};
     FreshLogging logging;
     TMessageController bus;
-    quint16 broadcastPort = freeUdpPort();
-    quint16 firstPort = freeUdpPort();
+    // Held shared, as the modules bind the broadcast port shared too.
+    QUdpSocket broadcastHold;
+    quint16 broadcastPort =
+        holdPort(broadcastHold, kLoopbackBroadcast, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint);
+    // Held alone: the modules find it taken and bind the next free ports above it.
+    QUdpSocket firstPortHold;
+    quint16 firstPort = holdPort(firstPortHold, kLoopback, QUdpSocket::DontShareAddress);
     QByteArray key = randomKey();
 };
 
@@ -175,14 +194,35 @@ TEST_F(UDPModulTest, ConnectToAnAbsentStationGivesNothing)
 
 TEST_F(UDPTraceTest, TakenPortsAreSkippedUpward)
 {
-    QUdpSocket blocker;
-    ASSERT_TRUE(blocker.bind(kLoopback, firstPort));
+    // The first port is the one the test holds.
     auto a = station(QStringLiteral("1"));
     auto b = station(QStringLiteral("2"));
     EXPECT_GT(a->ConnectionPort(), firstPort);
     EXPECT_GT(b->ConnectionPort(), a->ConnectionPort());
     EXPECT_TRUE(trace.has(QStringLiteral("Port: %1 already in use").arg(firstPort)));
     EXPECT_TRUE(trace.has(QStringLiteral("Port: %1 already in use").arg(a->ConnectionPort())));
+}
+
+TEST_F(UDPModulTest, ConnectRequestThatCannotBeAnsweredLeavesNoConnection)
+{
+    // An address of no interface of this computer: the point-to-point socket
+    // cannot be bound, while the broadcast listener binds the broadcast address.
+    TUDPSettings unbindable = settings();
+    unbindable.bindAddress = QHostAddress(QStringLiteral("192.0.2.1"));
+    TZeb_UDP_DataModul a(unbindable, identOf(QStringLiteral("1")));
+    ASSERT_TRUE(a.BroadcastListening());
+    ASSERT_EQ(a.ConnectionPort(), 0);
+    int connected = 0;
+    a.RegisterOnConnect(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *, TConnectionInfo *) { ++connected; });
+    RecordingHandler main(QStringLiteral("MAIN"));
+
+    RawStation asker(QStringLiteral("8:RemoteControl:800:a"), key);
+    asker.broadcast(broadcastPort, MakeTarget(kUDPAll, kUDPAll), UDP_CONNECT_REQUEST, QString::number(asker.port()));
+    // A command behind the request shows that the request has been handled.
+    asker.broadcast(broadcastPort, MakeTarget(kUDPAll, kUDPAll), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS da"));
+    ASSERT_TRUE(WaitUntil([&] { return !main.calls.empty(); }));
+    EXPECT_TRUE(a.ConnectionKeys().isEmpty());
+    EXPECT_EQ(connected, 0);
 }
 
 TEST_F(UDPModulTest, AnnouncesItselfToRemoteControlAndAcceptsItsAnswer)
@@ -193,6 +233,7 @@ TEST_F(UDPModulTest, AnnouncesItselfToRemoteControlAndAcceptsItsAnswer)
     ASSERT_TRUE(WaitUntil([&] { return listener.hasPendingDatagrams(); }));
     const TOpenedDatagram opened = OpenDatagram(listener.receiveDatagram().data(), key);
     ASSERT_EQ(opened.trust, TDatagramTrust::Authentic);
+    EXPECT_EQ(opened.seal.receiver, kUDPAll);
     const auto announcement = ParseBroadcast(opened.text);
     ASSERT_TRUE(announcement.has_value());
     EXPECT_EQ(announcement->senderKey, a->AppIdentKey());
@@ -201,7 +242,7 @@ TEST_F(UDPModulTest, AnnouncesItselfToRemoteControlAndAcceptsItsAnswer)
     EXPECT_EQ(announcement->text, QString::number(a->ConnectionPort()));
 
     RawStation remote(QStringLiteral("0:RemoteControl:55:admin"), key);
-    remote.send(a->ConnectionPort(), UDP_CONNECT_ACCEPTED, QString::number(remote.port()));
+    remote.send(*a, UDP_CONNECT_ACCEPTED, QString::number(remote.port()));
     ASSERT_TRUE(WaitUntil([&] { return a->Connection(remote.key) != nullptr; }));
     EXPECT_EQ(a->Connection(remote.key)->Port, remote.port());
 }
@@ -232,6 +273,13 @@ TEST_F(UDPModulTest, SilentPeerIsDroppedOnceAfterTheInterval)
 {
     constexpr int interval = 400;
     auto a = station(QStringLiteral("1"), interval);
+    // A peer that answers: its answers count the keep-alive rounds.
+    auto b = station(QStringLiteral("2"));
+    connectPair(*a, *b);
+    int answersOfB = 0;
+    a->RegisterOnAlive(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *, TConnectionInfo *connection) {
+        answersOfB += connection->AppIdentKey == b->AppIdentKey();
+    });
     RawStation peer(QStringLiteral("9:Kalvorix:900:stumm"), key);
     std::vector<qint64> silence;
     a->RegisterOnDisconnect(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *module, TConnectionInfo *connection) {
@@ -254,9 +302,9 @@ TEST_F(UDPModulTest, SilentPeerIsDroppedOnceAfterTheInterval)
     ASSERT_TRUE(WaitUntil([&] { return a->Connection(peer.key) == nullptr; }));
     ASSERT_EQ(silence.size(), 1u);
     EXPECT_GT(silence.front(), interval);
-    // Later rounds do not report it again.
-    const qint64 until = a->Now() + 3 * interval;
-    WaitUntil([&] { return a->Now() > until; });
+    // Three later rounds do not report it again.
+    const int answered = answersOfB;
+    ASSERT_TRUE(WaitUntil([&] { return answersOfB >= answered + 3; }));
     EXPECT_EQ(silence.size(), 1u);
 }
 
@@ -272,7 +320,7 @@ TEST_F(UDPModulTest, LateKeepAliveRoundKeepsAPeerThatAnswered)
     const auto request = peer.receive();
     ASSERT_TRUE(request.has_value());
     ASSERT_EQ(request->Type(), UDP_KEEPALIVE);
-    peer.send(a->ConnectionPort(), UDP_KEEPALIVE, QStringLiteral("INFO,"));
+    peer.send(*a, UDP_KEEPALIVE, QStringLiteral("INFO,"));
     ASSERT_TRUE(WaitUntil([&] { return a->Connection(peer.key)->TraceLevelText == QStringLiteral("INFO,"); }));
 
     // The event loop is held up, so the next round comes more than one interval
@@ -294,9 +342,14 @@ TEST_F(UDPModulTest, AnsweringPeerStaysConnected)
     const auto count = [&](TZeb_UDP_DataModul *, TConnectionInfo *) { ++dropped; };
     a->RegisterOnDisconnect(QStringLiteral("Test"), count);
     b->RegisterOnDisconnect(QStringLiteral("Test"), count);
+    int aliveAtA = 0;
+    int aliveAtB = 0;
+    a->RegisterOnAlive(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *, TConnectionInfo *) { ++aliveAtA; });
+    b->RegisterOnAlive(QStringLiteral("Test"), [&](TZeb_UDP_DataModul *, TConnectionInfo *) { ++aliveAtB; });
     connectPair(*a, *b);
-    const qint64 until = a->Now() + 4 * interval;
-    WaitUntil([&] { return a->Now() > until; });
+    // Every round brings each side the other's request and the answer to its
+    // own: eight on each side are about four rounds.
+    ASSERT_TRUE(WaitUntil([&] { return aliveAtA >= 8 && aliveAtB >= 8; }));
     EXPECT_EQ(dropped, 0);
     EXPECT_NE(a->Connection(b->AppIdentKey()), nullptr);
     EXPECT_NE(b->Connection(a->AppIdentKey()), nullptr);
@@ -309,15 +362,15 @@ TEST_F(UDPModulTest, KeepAliveReplyOfAStationWithoutTraceIsNotTakenForARequest)
     ASSERT_TRUE(peer.connectTo(*a).has_value());
 
     SetTraceLevels(QStringLiteral("-ALL"));
-    peer.send(a->ConnectionPort(), UDP_KEEPALIVE, QString());
+    peer.send(*a, UDP_KEEPALIVE, QString());
     const auto reply = peer.receive();
     ASSERT_TRUE(reply.has_value());
     EXPECT_EQ(reply->Type(), UDP_KEEPALIVE);
     EXPECT_EQ(reply->text, QStringLiteral("-ALL"));
 
     // A reply is not answered: the next datagram is the answer to the trace-level change.
-    peer.send(a->ConnectionPort(), UDP_KEEPALIVE, QStringLiteral("CMD,"));
-    peer.send(a->ConnectionPort(), UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR,WARNING"));
+    peer.send(*a, UDP_KEEPALIVE, QStringLiteral("CMD,"));
+    peer.send(*a, UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR,WARNING"));
     const auto next = peer.receive();
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->Type(), UDP_KEEPALIVE);
@@ -408,8 +461,8 @@ TEST_F(UDPModulTest, AcceptanceRepeatedByTheSameInstanceIsNoDuplicate)
 
     // Both sides asked at once: the peer's acceptance arrives for a connection
     // that already exists with the same address and port.
-    peer.send(a->ConnectionPort(), UDP_CONNECT_ACCEPTED, QString::number(peer.port()));
-    peer.send(a->ConnectionPort(), UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR"));
+    peer.send(*a, UDP_CONNECT_ACCEPTED, QString::number(peer.port()));
+    peer.send(*a, UDP_SET_TRACELEVEL, QStringLiteral("-ALL,ERROR"));
     const auto next = peer.receive();
     ASSERT_TRUE(next.has_value());
     EXPECT_EQ(next->Type(), UDP_KEEPALIVE);
@@ -418,7 +471,7 @@ TEST_F(UDPModulTest, AcceptanceRepeatedByTheSameInstanceIsNoDuplicate)
 
     // Another socket with the same identity is refused at its own port.
     RawStation twin(peer.key, key);
-    twin.send(a->ConnectionPort(), UDP_CONNECT_ACCEPTED, QString::number(twin.port()));
+    twin.send(*a, UDP_CONNECT_ACCEPTED, QString::number(twin.port()));
     const auto refusal = twin.receive();
     ASSERT_TRUE(refusal.has_value());
     EXPECT_EQ(refusal->Type(), UDP_CONNECT_REFUSED);
@@ -464,10 +517,10 @@ TEST_F(UDPModulTest, OwnDatagramsAreIgnored)
     a->Broadcast(UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS eigen"), MakeTarget(kUDPAll, kUDPAll), kUDPAll);
     // Point to point: a datagram that claims to come from the module itself.
     RawStation mirror(a->AppIdentKey(), key);
-    mirror.send(a->ConnectionPort(), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gespiegelt"));
+    mirror.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gespiegelt"));
     // Markers behind them on both sockets.
     peer.broadcast(broadcastPort, MakeTarget(kUDPAll, kUDPAll), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS b"));
-    peer.send(a->ConnectionPort(), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS p"));
+    peer.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS p"));
 
     ASSERT_TRUE(WaitUntil([&] { return main.calls.size() >= 2; }));
     QStringList parameters;
@@ -487,13 +540,19 @@ TEST_F(UDPTraceTest, DatagramsWithoutTheRightSealAreDropped)
     const QString command =
         FormatPointToPoint(sender, kUDPAll, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS boese"));
     RawStation peer(sender, key);
+    // Each from an address of its own, so that each drop gets its line.
+    RawStation forger(sender, key, QHostAddress(QStringLiteral("127.0.0.2")));
+    RawStation unsealed(sender, key, QHostAddress(QStringLiteral("127.0.0.3")));
+    RawStation guesser(sender, key, QHostAddress(QStringLiteral("127.0.0.4")));
 
-    peer.sendBytes(a->ConnectionPort(), SealDatagram(command, QByteArrayLiteral("falscher Schluessel")));
-    peer.sendBytes(a->ConnectionPort(), command.toUtf8());
-    peer.sendBytes(a->ConnectionPort(),
-                   SealDatagram(FormatPointToPoint(sender, kUDPAll, UDP_CONNECT_REQUEST, QString::number(peer.port())),
-                                QByteArrayLiteral("geraten")));
-    peer.send(a->ConnectionPort(), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gut"));
+    forger.sendBytes(a->ConnectionPort(),
+                     TDatagramSealer(QByteArrayLiteral("falscher Schluessel")).Seal(command, a->AppIdentKey()));
+    unsealed.sendBytes(a->ConnectionPort(), command.toUtf8());
+    guesser.sendBytes(a->ConnectionPort(),
+                      TDatagramSealer(QByteArrayLiteral("geraten"))
+                          .Seal(FormatPointToPoint(sender, kUDPAll, UDP_CONNECT_REQUEST, QString::number(peer.port())),
+                                a->AppIdentKey()));
+    peer.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS gut"));
 
     ASSERT_TRUE(WaitUntil([&] { return !main.calls.empty(); }));
     EXPECT_EQ(main.calls.size(), 1u);
@@ -505,17 +564,142 @@ TEST_F(UDPTraceTest, DatagramsWithoutTheRightSealAreDropped)
               3);
 }
 
+// A datagram case: what the peer sends to a fresh module (remote commands
+// "@MAIN.STATUS <n>"), which of the commands run, and a part of the one line
+// that reports the datagram dropped (empty: none is dropped).
+struct DatagramCase {
+    const char *name;
+    std::function<void(RawStation &peer, const TZeb_UDP_DataModul &module)> send;
+    QStringList ran;
+    QString dropped;
+};
+
+TEST_F(UDPTraceTest, SealedDatagramsCountOnceInTheirWindowAtTheirReceiver)
+{
+    const auto command = [](RawStation &peer, const TZeb_UDP_DataModul &module, const QString &n) {
+        return peer.sealed(module, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS ") + n);
+    };
+    const auto sealedAs = [](RawStation &peer, const QString &text, const TSeal &seal) {
+        return SealDatagram(FormatPointToPoint(peer.key, kUDPAll, UDP_REMOTE_COMMAND, text), seal, peer.sealKey);
+    };
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    const std::vector<DatagramCase> cases = {
+        {"fresh",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "1"));
+         },
+         {"1"},
+         {}},
+        {"sent again",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             const QByteArray once = command(peer, module, "1");
+             peer.sendBytes(module.ConnectionPort(), once);
+             peer.sendBytes(module.ConnectionPort(), once);
+         },
+         {"1"},
+         "dropped: counter 1 of 6:Kalvorix:600:x repeats or goes back (last 1)"},
+        {"counter gone back",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             const QByteArray first = command(peer, module, "1");
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "2"));
+             peer.sendBytes(module.ConnectionPort(), first);
+         },
+         {"2"},
+         "dropped: counter 1 of 6:Kalvorix:600:x repeats or goes back (last 2)"},
+        {"too old",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(),
+                            sealedAs(peer, QStringLiteral("@MAIN.STATUS 1"),
+                                     TSeal{peer.sealer.Epoch(), 1, now - 31000, module.AppIdentKey()}));
+         },
+         {},
+         "dropped: sent 31."},
+        {"from a clock a little behind",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(),
+                            sealedAs(peer, QStringLiteral("@MAIN.STATUS 1"),
+                                     TSeal{peer.sealer.Epoch(), 1, now - 20000, module.AppIdentKey()}));
+         },
+         {"1"},
+         {}},
+        {"for another receiver",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(),
+                            peer.sealer.Seal(FormatPointToPoint(peer.key, kUDPAll, UDP_REMOTE_COMMAND,
+                                                                QStringLiteral("@MAIN.STATUS 1")),
+                                             QStringLiteral("7:Kalvorix:107:tester")));
+         },
+         {},
+         "dropped: for another receiver (7:Kalvorix:107:tester)"},
+        {"a broadcast sent point to point",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(),
+                            peer.sealer.Seal(FormatBroadcast(peer.key, MakeTarget(kUDPAll, kUDPAll), kUDPAll,
+                                                             UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS 1")),
+                                             kUDPAll));
+         },
+         {},
+         "dropped: for another receiver (<ALL>)"},
+        {"from a restarted sender",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "1"));
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "2"));
+             peer.sealer = TDatagramSealer(peer.sealKey);
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "3"));
+         },
+         {"1", "2", "3"},
+         {}},
+        {"wrong key",
+         [&](RawStation &peer, const TZeb_UDP_DataModul &module) {
+             peer.sealer = TDatagramSealer(QByteArrayLiteral("geraten"));
+             peer.sendBytes(module.ConnectionPort(), command(peer, module, "1"));
+         },
+         {},
+         "dropped: not authenticated with the station network key"},
+    };
+    for (const DatagramCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        trace.lines.clear();
+        auto a = station(QStringLiteral("1"));
+        RecordingHandler main(QStringLiteral("MAIN"));
+        RawStation peer(QStringLiteral("6:Kalvorix:600:x"), key);
+        c.send(peer, *a);
+        // A command from another peer behind the case's datagrams shows that they have been handled.
+        RawStation(QStringLiteral("5:Kalvorix:500:m"), key)
+            .send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS Ende"));
+        ASSERT_TRUE(WaitUntil([&] { return !main.calls.empty() && main.calls.back().parameters == "Ende"; }));
+        QStringList ran;
+        for (const auto &call : main.calls)
+            ran << call.parameters;
+        EXPECT_EQ(ran, c.ran + QStringList{"Ende"});
+        const QStringList drops = trace.lines.filter(QStringLiteral(" dropped"));
+        if (c.dropped.isEmpty()) {
+            EXPECT_TRUE(drops.isEmpty()) << drops.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(drops.size(), 1) << drops.join('\n').toStdString();
+            EXPECT_TRUE(
+                drops.join('\n').contains(QStringLiteral("Datagram from 127.0.0.1:%1 ").arg(peer.port()) + c.dropped))
+                << drops.join('\n').toStdString();
+        }
+    }
+}
+
 TEST_F(UDPTraceTest, WithoutKeyOnlyHarmlessTypesPass)
 {
     key.clear();
     auto a = station(QStringLiteral("1"));
     RecordingHandler main(QStringLiteral("MAIN"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), QByteArray());
+    // Each refusal from an address of its own, so that each gets its line.
+    RawStation commander(peer.key, QByteArray(), QHostAddress(QStringLiteral("127.0.0.2")));
+    RawStation subscriber(peer.key, QByteArray(), QHostAddress(QStringLiteral("127.0.0.3")));
+    RawStation sealer(peer.key, QByteArray(), QHostAddress(QStringLiteral("127.0.0.4")));
 
-    peer.send(a->ConnectionPort(), UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS ohne"));
-    peer.send(a->ConnectionPort(), UDP_SUBSCRIBE_TRACE, QString());
-    peer.sendBytes(a->ConnectionPort(),
-                   SealDatagram(FormatPointToPoint(peer.key, kUDPAll, UDP_KEEPALIVE, QString()), "irgendein"));
+    commander.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS ohne"));
+    subscriber.send(*a, UDP_SUBSCRIBE_TRACE, QString());
+    sealer.sendBytes(a->ConnectionPort(),
+                     TDatagramSealer("irgendein")
+                         .Seal(FormatPointToPoint(peer.key, kUDPAll, UDP_KEEPALIVE, QString()), a->AppIdentKey()));
     const auto accepted = peer.connectTo(*a);
     ASSERT_TRUE(accepted.has_value());
     EXPECT_EQ(accepted->Type(), UDP_CONNECT_ACCEPTED);
@@ -523,10 +707,77 @@ TEST_F(UDPTraceTest, WithoutKeyOnlyHarmlessTypesPass)
 
     EXPECT_TRUE(main.calls.empty());
     EXPECT_TRUE(a->TraceSubscribers().isEmpty());
-    EXPECT_TRUE(trace.has(QStringLiteral("Datagram type 6 from 127.0.0.1:%1 refused: no station network key configured")
-                              .arg(peer.port())));
-    EXPECT_TRUE(trace.has(QStringLiteral("Datagram type 2 from 127.0.0.1:%1 refused").arg(peer.port())));
-    EXPECT_TRUE(trace.has(QStringLiteral("Datagram from 127.0.0.1:%1 dropped: not authenticated").arg(peer.port())));
+    EXPECT_TRUE(trace.has(QStringLiteral("Datagram type 6 from 127.0.0.2:%1 refused: no station network key configured")
+                              .arg(commander.port())));
+    EXPECT_TRUE(trace.has(QStringLiteral("Datagram type 2 from 127.0.0.3:%1 refused").arg(subscriber.port())));
+    EXPECT_TRUE(trace.has(QStringLiteral("Datagram from 127.0.0.4:%1 dropped: not authenticated").arg(sealer.port())));
+}
+
+namespace {
+
+// Lines of the trace that report drops of datagrams from `address`.
+QStringList dropLines(const TraceRecorder &trace, const QString &address)
+{
+    QStringList lines;
+    for (const QString &line : trace.texts()) {
+        if (line.contains(QStringLiteral(" from %1").arg(address)) && line.contains(QStringLiteral(" dropped")))
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST_F(UDPTraceTest, FloodOfDroppedDatagramsWritesOneLinePerSender)
+{
+    auto a = station(QStringLiteral("1"));
+    RecordingHandler main(QStringLiteral("MAIN"));
+    RawStation junk(QStringLiteral("6:Kalvorix:600:x"), key);
+    RawStation guesser(QStringLiteral("7:Kalvorix:700:y"), QByteArrayLiteral("geraten"),
+                       QHostAddress(QStringLiteral("127.0.0.2")));
+    RawStation good(QStringLiteral("5:Kalvorix:500:m"), key, QHostAddress(QStringLiteral("127.0.0.3")));
+    // In rounds small enough for the socket's buffer; a good command closes each round.
+    constexpr int rounds = 20;
+    constexpr int perRound = 50;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < perRound; ++i) {
+            junk.sendBytes(a->ConnectionPort(), QByteArrayLiteral("Müll ") + QByteArray::number(i));
+            guesser.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS geraten"));
+        }
+        good.send(*a, UDP_REMOTE_COMMAND, QStringLiteral("@MAIN.STATUS %1").arg(round));
+        ASSERT_TRUE(WaitUntil([&] { return main.calls.size() == static_cast<size_t>(round + 1); })) << round;
+    }
+    EXPECT_EQ(
+        dropLines(trace, QStringLiteral("127.0.0.1")),
+        QStringList{QStringLiteral("Datagram from 127.0.0.1:%1 dropped: not authenticated with the station network key")
+                        .arg(junk.port())});
+    EXPECT_EQ(dropLines(trace, QStringLiteral("127.0.0.2")).size(), 1);
+    EXPECT_TRUE(dropLines(trace, QStringLiteral("127.0.0.3")).isEmpty());
+}
+
+TEST_F(UDPTraceTest, CountOfTheDropsIsWrittenWhenTheIntervalIsOver)
+{
+    TUDPSettings shortLog = settings();
+    shortLog.dropLogInterval = 300;
+    TZeb_UDP_DataModul a(shortLog, identOf(QStringLiteral("1")));
+    RawStation junk(QStringLiteral("6:Kalvorix:600:x"), key);
+    constexpr int sent = 50;
+    for (int i = 0; i < sent; ++i)
+        junk.sendBytes(a.ConnectionPort(), QByteArrayLiteral("Müll"));
+    // However the drops fall into intervals, the first line and the counts
+    // written later account for every datagram.
+    static const QRegularExpression further(QStringLiteral("(\\d+) further datagrams from 127\\.0\\.0\\.1 dropped"));
+    const auto accounted = [&] {
+        int count = 0;
+        for (const QString &line : dropLines(trace, QStringLiteral("127.0.0.1"))) {
+            const QRegularExpressionMatch match = further.match(line);
+            count += match.hasMatch() ? match.captured(1).toInt() : 1;
+        }
+        return count;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return accounted() == sent; })) << trace.lines.join('\n').toStdString();
+    EXPECT_TRUE(
+        dropLines(trace, QStringLiteral("127.0.0.1")).last().contains(QStringLiteral("; the last: Datagram from")));
 }
 
 TEST_F(UDPTraceTest, UnknownTypeOnlyWarns)
@@ -534,7 +785,7 @@ TEST_F(UDPTraceTest, UnknownTypeOnlyWarns)
     auto a = station(QStringLiteral("1"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), key);
     ASSERT_TRUE(peer.connectTo(*a).has_value());
-    peer.send(a->ConnectionPort(), 42, QStringLiteral("was?"));
+    peer.send(*a, 42, QStringLiteral("was?"));
     ASSERT_TRUE(WaitUntil([&] { return trace.has(QStringLiteral("Received undefined Command")); }));
     EXPECT_NE(a->Connection(peer.key), nullptr);
 }
@@ -543,7 +794,7 @@ TEST_F(UDPTraceTest, MalformedDatagramIsDropped)
 {
     auto a = station(QStringLiteral("1"));
     RawStation peer(QStringLiteral("6:Kalvorix:600:x"), key);
-    peer.sendBytes(a->ConnectionPort(), SealDatagram(QStringLiteral("kein Feld"), key));
+    peer.sendBytes(a->ConnectionPort(), peer.sealer.Seal(QStringLiteral("kein Feld"), a->AppIdentKey()));
     ASSERT_TRUE(WaitUntil([&] { return trace.has(QStringLiteral("dropped: not a station message")); }));
 }
 
@@ -621,15 +872,23 @@ TEST_F(UDPModulTest, TelnetGreeterRunsWhenActive)
     withTelnet.telnet.active = true;
     withTelnet.telnet.port = 0;
     withTelnet.telnet.prompt = QStringLiteral("Kasse");
+    // The greeter's own address and limit, not those of the station sockets.
+    withTelnet.telnet.bindAddress = QHostAddress(QStringLiteral("127.0.0.2"));
+    withTelnet.telnet.maxConnections = 1;
     TZeb_UDP_DataModul a(withTelnet, identOf(QStringLiteral("1")));
     ASSERT_NE(a.TelnetGreeter(), nullptr);
+    EXPECT_EQ(a.TelnetGreeter()->Address(), withTelnet.telnet.bindAddress);
     QTcpSocket client;
-    client.connectToHost(kLoopback, a.TelnetGreeter()->Port());
+    client.connectToHost(withTelnet.telnet.bindAddress, a.TelnetGreeter()->Port());
     QByteArray greeting;
     ASSERT_TRUE(WaitUntil([&] {
         greeting += client.readAll();
         return greeting.size() >= 7;
     }));
     EXPECT_EQ(greeting, QByteArray("Kasse> "));
+    QTcpSocket second;
+    second.connectToHost(withTelnet.telnet.bindAddress, a.TelnetGreeter()->Port());
+    EXPECT_TRUE(WaitUntil([&] { return second.state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_TRUE(second.readAll().isEmpty());
     EXPECT_EQ(station(QStringLiteral("2"))->TelnetGreeter(), nullptr);
 }
