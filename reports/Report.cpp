@@ -8,13 +8,28 @@
 #include "reports/ReportXml.h"
 
 #include "core/Zeb_FileUtils.h"
+#include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
+#include "core/Zeb_ProcessIdentity.h"
+#include "data/Zeb_DB_DataModul.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
+
+namespace {
+// The station's folder for scratch files: the database module's, or the one
+// it takes from the same settings while it does not run.
+QString stationTempFolder()
+{
+    if (const TDBM *module = DBM())
+        return module->TempPath;
+    const TDBMSettings settings = ReadDBMSettings(MainIniFile());
+    return PrepareTempPath(ComputeTempPath(settings.TempPath, settings.TempFolder, Identity().stationNumber));
+}
+} // namespace
 
 Report::Report() = default;
 Report::~Report() = default;
@@ -227,11 +242,21 @@ bool Report::exportByMail(const ExportOptions &options)
         addError(QStringLiteral("MAIL: %1 unknown export type").arg(mail.innerFormat));
         return false;
     }
+    // Every mail gets a folder of its own that only this user may read, so that
+    // stations mailing at the same moment never send or delete each other's
+    // document; it goes with the file.
+    QTemporaryDir folder(QDir(stationTempFolder()).absoluteFilePath(QStringLiteral("Mail-XXXXXX")));
+    if (!folder.isValid()) {
+        addError(QStringLiteral("MAIL: %1").arg(folder.errorString()));
+        return false;
+    }
+    folder.setAutoRemove(mail.deleteExportedFiles);
     ExportOptions inner = options;
     inner.showDialog = false;
     inner.openAfterExport = false;
-    inner.folder = options.folder.isEmpty() ? QDir::tempPath() : options.folder;
-    inner.fileName = mail.innerFileName.isEmpty() ? QStringLiteral("Report") : mail.innerFileName;
+    inner.folder = folder.path();
+    const QString name = QFileInfo(NormalizePath(mail.innerFileName)).fileName();
+    inner.fileName = name.isEmpty() ? QStringLiteral("Report") : name;
     QString extension = mail.innerDefaultExtension;
     if (extension.startsWith(QLatin1Char('.')))
         extension.remove(0, 1);
@@ -250,7 +275,5 @@ bool Report::exportByMail(const ExportOptions &options)
         if (!sent)
             addError(QStringLiteral("MAIL: %1").arg(failure));
     }
-    if (mail.deleteExportedFiles)
-        QFile::remove(path);
     return sent;
 }

@@ -55,9 +55,10 @@ public:
 
     // Exports the prepared pages (prepares first when there are none).
     // Unknown formats are refused with the error "<format> unknown export type".
-    // "MAIL" exports through the mail export's inner filter into the options'
-    // folder (default: the temporary folder) and hands the file on to its
-    // send event.
+    // "MAIL" exports through the mail export's inner filter into a new folder
+    // of the station's temporary folder that only this user may read (the
+    // inner file name without folders), hands the file on to its send event
+    // and removes the folder afterwards unless told to keep the file.
     // With showDialog the export dialog handler chooses the file (an empty
     // answer cancels the export).
     bool exportTo(const QString &format, const ExportOptions &options);
