@@ -29,6 +29,27 @@ QString stationTempFolder()
     const TDBMSettings settings = ReadDBMSettings(MainIniFile());
     return PrepareTempPath(ComputeTempPath(settings.TempPath, settings.TempFolder, Identity().stationNumber));
 }
+
+// The folder that exports a template asks for must stay in: [REPORTS]
+// ExportFolder, relative to the work directory.
+QString templateExportFolder()
+{
+    const QString fallback = QStringLiteral("Export");
+    const QString setting =
+        MainIniFile() ? MainIniFile()->ReadString(QStringLiteral("REPORTS"), QStringLiteral("ExportFolder"), fallback)
+                      : fallback;
+    const QString folder = NormalizePath(setting.trimmed());
+    return QDir::cleanPath(QDir(Identity().workDir).absoluteFilePath(folder.isEmpty() ? fallback : folder));
+}
+
+// `name` below `folder` (a relative name is taken from the folder); empty when
+// it leads out of the folder, as an absolute path elsewhere or ".." past it
+// does. Only the names count: links inside the folder are the installation's.
+QString pathBelow(const QString &folder, const QString &name)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(NormalizePath(name)));
+    return path.startsWith(folder + QLatin1Char('/')) ? path : QString();
+}
 } // namespace
 
 Report::Report() = default;
@@ -185,8 +206,21 @@ bool Report::exportTo(const QString &format, const ExportOptions &options)
         addError(QStringLiteral("%1 unknown export type").arg(format));
         return false;
     }
+    ExportOptions target = options;
+    // A registered function runs for a template's script or expression: the
+    // template names this file, and templates come from anywhere.
+    if (userFunctions.running()) {
+        const QString folder = templateExportFolder();
+        target.folder.clear();
+        target.fileName = pathBelow(folder, options.filePath());
+        if (target.fileName.isEmpty()) {
+            addError(QStringLiteral("%1: a report script may write only below the export folder %2")
+                         .arg(options.filePath(), folder));
+            return false;
+        }
+    }
     QString path;
-    if (!exportWith(*filter, options, &path))
+    if (!exportWith(*filter, target, &path))
         return false;
     if (options.openAfterExport)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
