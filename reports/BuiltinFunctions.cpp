@@ -122,7 +122,7 @@ QVariant callBuiltinFunction(const QString &upperName, const QVariantList &args,
     if (!*found)
         return QVariant();
     if (args.size() < it->minArgs || args.size() > it->maxArgs) {
-        *error = QStringLiteral("%1: wrong number of arguments (%2)").arg(upperName).arg(args.size());
+        *error = QStringLiteral("%1: wrong number of arguments (%2)").arg(upperName, QString::number(args.size()));
         return QVariant();
     }
     return it->call(args);

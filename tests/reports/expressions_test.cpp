@@ -125,6 +125,20 @@ TEST(Expressions, SyntaxErrorsAreFound)
     }
 }
 
+TEST(Expressions, SyntaxErrorsQuoteTheInputAsWritten)
+{
+    const Case cases[] = {
+        {"1 'Rabatt %1'", "unexpected \"Rabatt %1\" at position 3"},
+        {"2 '%2 von %1'", "unexpected \"%2 von %1\" at position 3"},
+        {"IIF(1, 'a', 'b') '100%'", "unexpected \"100%\" at position 18"},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_EQ(parseExpression(QString::fromUtf8(c.input), &error), nullptr) << c.input;
+        EXPECT_EQ(error, QString::fromUtf8(c.expected)) << c.input;
+    }
+}
+
 TEST(Expressions, AggregateArgumentsAreRead)
 {
     QString error;

@@ -226,6 +226,17 @@ TEST(Scripts, ErrorsNameTemplateObjectAndLine)
     EXPECT_EQ(fixture.texts().value(1), QString());
 }
 
+TEST(Scripts, ErrorsKeepPercentSignsOfTheTemplateName)
+{
+    ScriptedReport fixture;
+    fixture.report.setFileName(QStringLiteral("/reports/Angebot %1 %2.FR3"));
+    fixture.report.design().script = QStringLiteral("var ok = 1;\nnoSuchFunction();");
+    EXPECT_FALSE(fixture.report.prepare());
+    EXPECT_EQ(fixture.report.errors(),
+              QStringList{
+                  QStringLiteral("Angebot %1 %2.FR3: script: line 2: ReferenceError: noSuchFunction is not defined")});
+}
+
 TEST(Scripts, ExceptionInAFunctionBecomesAScriptError)
 {
     ScriptedReport fixture;
