@@ -78,7 +78,7 @@ TEST(Expressions, EvaluateTableOfCases)
         {"UpperCase('grün')", "GRÜN"},
         {"Round(2.675, 2)", "2,68"},
         {"Round(-2.5)", "-3"},
-        {"FormatFloat('#,##0.00', 1234.5)", "1.234,50"},
+        {"FormatNumber('#,##0.00', 1234.5)", "1.234,50"},
         {"Format('%2.2m', 1234567.891)", "1.234.567,89"},
         {"<MyVar>", "Wert"},
         {"MyVar + '!'", "Wert!"},
@@ -184,7 +184,7 @@ TEST(CompiledTexts, SplitIntoLiteralsAndExpressions)
     EXPECT_TRUE(custom.parts[1].expression);
 }
 
-TEST(DisplayFormats, DelphiNumberFormats)
+TEST(DisplayFormats, NumberFormats)
 {
     struct NumberCase {
         const char *format;
@@ -209,12 +209,12 @@ TEST(DisplayFormats, DelphiNumberFormats)
         {"%8.2f", 3.14159, "    3,14"},
     };
     for (const NumberCase &c : cases)
-        EXPECT_EQ(formatDelphi(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
-    EXPECT_EQ(formatDelphi(QStringLiteral("%2.2m"), 1234.5, QLatin1Char('.'), QLatin1Char('\'')),
+        EXPECT_EQ(formatValue(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
+    EXPECT_EQ(formatValue(QStringLiteral("%2.2m"), 1234.5, QLatin1Char('.'), QLatin1Char('\'')),
               QStringLiteral("1'234.50"));
 }
 
-TEST(DisplayFormats, DelphiDateFormats)
+TEST(DisplayFormats, DatePatterns)
 {
     const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7, 9, 45));
     const Case cases[] = {
@@ -229,7 +229,7 @@ TEST(DisplayFormats, DelphiDateFormats)
         {"ss.zzz", "09.045"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(formatDateTimeDelphi(QString::fromUtf8(c.input), stamp), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.input), stamp), QString::fromUtf8(c.expected)) << c.input;
 }
 
 TEST(DisplayFormats, ApplyByKind)
@@ -246,7 +246,7 @@ TEST(DisplayFormats, ApplyByKind)
     EXPECT_EQ(number.apply(7), QStringLiteral("7,00"));
 }
 
-TEST(DisplayFormats, FormatFloatPatterns)
+TEST(DisplayFormats, NumberPictures)
 {
     struct FloatCase {
         const char *format;
@@ -260,5 +260,5 @@ TEST(DisplayFormats, FormatFloatPatterns)
         {"0.00;(0.00)", -3, "(3,00)"},    {"#.##", 0, "0"},
     };
     for (const FloatCase &c : cases)
-        EXPECT_EQ(formatFloatDelphi(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_EQ(formatNumberPattern(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
 }

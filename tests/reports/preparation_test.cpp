@@ -50,14 +50,14 @@ void buildList(Report &report)
     price->highlight = ReportHighlight{QStringLiteral("<Data.\"Preis\"> < 0"), Qt::red, QColor(), false};
     ReportBand *groupFooter = addBand(page, ReportBand::Kind::GroupFooter, QStringLiteral("GroupFooter1"), 140, 20);
     addText(groupFooter, QStringLiteral("GroupSum"),
-            QStringLiteral("Summe [<Data.\"Gruppe\">]: [FormatFloat('#,##0.00', SUM(<Data.\"Preis\">))]"),
+            QStringLiteral("Summe [<Data.\"Gruppe\">]: [FormatNumber('#,##0.00', SUM(<Data.\"Preis\">))]"),
             QRectF(0, 0, 700, 18));
     addText(addBand(page, ReportBand::Kind::ReportSummary, QStringLiteral("ReportSummary1"), 170, 20),
             QStringLiteral("Total"),
-            QStringLiteral("Total [FormatFloat('#,##0.00', SUM(<Data.\"Preis\">))] Anzahl [COUNT(Masterdata1)]"),
+            QStringLiteral("Total [FormatNumber('#,##0.00', SUM(<Data.\"Preis\">))] Anzahl [COUNT(Masterdata1)]"),
             QRectF(0, 0, 700, 18));
     addText(addBand(page, ReportBand::Kind::PageFooter, QStringLiteral("PageFooter1"), 220, 20),
-            QStringLiteral("PageSum"), QStringLiteral("Seitensumme [FormatFloat('0.00', SUM(<Data.\"Preis\">))]"),
+            QStringLiteral("PageSum"), QStringLiteral("Seitensumme [FormatNumber('0.00', SUM(<Data.\"Preis\">))]"),
             QRectF(0, 0, 700, 18));
 }
 
