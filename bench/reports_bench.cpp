@@ -40,7 +40,7 @@ double articlePrice(int row)
 
 QString money(double value)
 {
-    return formatDelphi(QStringLiteral("%2.2m"), value, QLatin1Char('.'), QLatin1Char('\''));
+    return formatValue(QStringLiteral("%2.2m"), value, QLatin1Char('.'), QLatin1Char('\''));
 }
 
 void addText(ReportBand *band, const QString &name, const QString &text, const QRectF &bounds, HAlign align)

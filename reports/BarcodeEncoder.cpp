@@ -83,7 +83,7 @@ bool encodeEan13(const QString &text, BarcodeModules *out, QString *error)
     }
     const int check = ean13CheckDigit(digits);
     if (digits.size() == 13 && digits.at(12).digitValue() != check) {
-        *error = QStringLiteral("EAN-13 check digit of \"%1\" should be %2").arg(digits).arg(check);
+        *error = QStringLiteral("EAN-13 check digit of \"%1\" should be %2").arg(digits, QString::number(check));
         return false;
     }
     const QString full = digits.left(12) + QString::number(check);

@@ -63,15 +63,15 @@ struct Builtin {
 const QHash<QString, Builtin> &builtins()
 {
     static const QHash<QString, Builtin> table{
-        {QStringLiteral("FORMAT"), {2, 2, [](const Args &a) { return formatDelphi(textArg(a, 0), a.at(1)); }}},
+        {QStringLiteral("FORMAT"), {2, 2, [](const Args &a) { return formatValue(textArg(a, 0), a.at(1)); }}},
         {QStringLiteral("FORMATFLOAT"),
-         {2, 2, [](const Args &a) { return formatFloatDelphi(textArg(a, 0), numberArg(a, 1)); }}},
+         {2, 2, [](const Args &a) { return formatNumberPattern(textArg(a, 0), numberArg(a, 1)); }}},
         {QStringLiteral("FORMATDATETIME"),
-         {2, 2, [](const Args &a) { return formatDateTimeDelphi(textArg(a, 0), dateTimeArg(a, 1)); }}},
+         {2, 2, [](const Args &a) { return formatDateTime(textArg(a, 0), dateTimeArg(a, 1)); }}},
         {QStringLiteral("DATETOSTR"),
-         {1, 1, [](const Args &a) { return formatDateTimeDelphi(QStringLiteral("dd.mm.yyyy"), dateTimeArg(a, 0)); }}},
+         {1, 1, [](const Args &a) { return formatDateTime(QStringLiteral("dd.mm.yyyy"), dateTimeArg(a, 0)); }}},
         {QStringLiteral("TIMETOSTR"),
-         {1, 1, [](const Args &a) { return formatDateTimeDelphi(QStringLiteral("hh:nn:ss"), dateTimeArg(a, 0)); }}},
+         {1, 1, [](const Args &a) { return formatDateTime(QStringLiteral("hh:nn:ss"), dateTimeArg(a, 0)); }}},
         {QStringLiteral("DATE"), {0, 0, [](const Args &) { return QDate::currentDate(); }}},
         {QStringLiteral("TIME"), {0, 0, [](const Args &) { return QTime::currentTime(); }}},
         {QStringLiteral("NOW"), {0, 0, [](const Args &) { return QDateTime::currentDateTime(); }}},
@@ -122,13 +122,13 @@ QVariant callBuiltinFunction(const QString &upperName, const QVariantList &args,
     if (!*found)
         return QVariant();
     if (args.size() < it->minArgs || args.size() > it->maxArgs) {
-        *error = QStringLiteral("%1: wrong number of arguments (%2)").arg(upperName).arg(args.size());
+        *error = QStringLiteral("%1: wrong number of arguments (%2)").arg(upperName, QString::number(args.size()));
         return QVariant();
     }
     return it->call(args);
 }
 
-QString formatFloatDelphi(const QString &format, double value, QChar decimalSeparator, QChar thousandSeparator)
+QString formatNumberPattern(const QString &format, double value, QChar decimalSeparator, QChar thousandSeparator)
 {
     const QStringList sections = format.split(QLatin1Char(';'));
     QString pattern = sections.value(0);

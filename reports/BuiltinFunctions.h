@@ -12,7 +12,8 @@
 // the arguments do not fit.
 QVariant callBuiltinFunction(const QString &upperName, const QVariantList &args, bool *found, QString *error);
 
-// Delphi's FormatFloat: "0" digit, "#" optional digit, "," thousands, "."
-// decimal point; the text after ";" is used for negative numbers.
-QString formatFloatDelphi(const QString &format, double value, QChar decimalSeparator = QLatin1Char(','),
-                          QChar thousandSeparator = QLatin1Char('.'));
+// A number written by a picture: "0" a digit, "#" a digit shown only when
+// needed, "," thousands separators, "." the decimal point; text around the
+// digits is kept, and the picture after ";" is used for negative numbers.
+QString formatNumberPattern(const QString &format, double value, QChar decimalSeparator = QLatin1Char(','),
+                            QChar thousandSeparator = QLatin1Char('.'));

@@ -147,7 +147,7 @@ QString twoDigits(int value)
     return QString::number(value).rightJustified(2, QLatin1Char('0'));
 }
 
-// "m" after an hour means minutes, as in Delphi.
+// "m" right after an hour means minutes ("hh:mm").
 bool minuteContext(const QString &pattern, int pos)
 {
     for (int i = pos - 1; i >= 0; --i) {
@@ -206,7 +206,7 @@ QString plainText(const QVariant &value, QChar decimalSeparator)
     }
 }
 
-QString formatDelphi(const QString &format, const QVariant &value, QChar decimalSeparator, QChar thousandSeparator)
+QString formatValue(const QString &format, const QVariant &value, QChar decimalSeparator, QChar thousandSeparator)
 {
     QString out;
     const int n = format.size();
@@ -256,7 +256,7 @@ QString formatDelphi(const QString &format, const QVariant &value, QChar decimal
     return out;
 }
 
-QString formatDateTimeDelphi(const QString &pattern, const QDateTime &value)
+QString formatDateTime(const QString &pattern, const QDateTime &value)
 {
     if (pattern.isEmpty())
         return plainText(value);
@@ -280,7 +280,7 @@ QString formatDateTimeDelphi(const QString &pattern, const QDateTime &value)
             continue;
         }
         if (lower == QLatin1Char('c') && runLength(pattern, i) == 1) {
-            out += formatDateTimeDelphi(QStringLiteral("dd.mm.yyyy hh:nn:ss"), value);
+            out += formatDateTime(QStringLiteral("dd.mm.yyyy hh:nn:ss"), value);
             ++i;
             continue;
         }
@@ -349,7 +349,7 @@ QString DisplayFormat::apply(const QVariant &value) const
         double number = 0;
         if (format.isEmpty() || !toNumber(value, &number))
             return plainText(value, decimalSeparator);
-        return formatDelphi(format, number, decimalSeparator, thousandSeparator);
+        return formatValue(format, number, decimalSeparator, thousandSeparator);
     }
     case Kind::DateTime: {
         QDateTime stamp;
@@ -361,7 +361,7 @@ QString DisplayFormat::apply(const QVariant &value) const
             stamp = value.toDateTime();
         else
             return plainText(value, decimalSeparator);
-        return formatDateTimeDelphi(format, stamp);
+        return formatDateTime(format, stamp);
     }
     case Kind::Boolean: {
         if (value.typeId() != QMetaType::Bool && !isNumber(value))

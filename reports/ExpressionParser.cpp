@@ -195,7 +195,8 @@ public:
         if (!node)
             return fail(error);
         if (current.kind != Token::Kind::End) {
-            message = QStringLiteral("unexpected \"%1\" at position %2").arg(current.text).arg(current.position + 1);
+            message = QStringLiteral("unexpected \"%1\" at position %2")
+                          .arg(current.text, QString::number(current.position + 1));
             return fail(error);
         }
         return node;
@@ -393,10 +394,9 @@ private:
         case Token::Kind::Name:
             return nameOrCall();
         default:
-            message =
-                current.kind == Token::Kind::End
-                    ? QStringLiteral("unexpected end of expression")
-                    : QStringLiteral("unexpected \"%1\" at position %2").arg(current.text).arg(current.position + 1);
+            message = current.kind == Token::Kind::End ? QStringLiteral("unexpected end of expression")
+                                                       : QStringLiteral("unexpected \"%1\" at position %2")
+                                                             .arg(current.text, QString::number(current.position + 1));
             return nullptr;
         }
     }

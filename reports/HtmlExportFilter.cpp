@@ -77,11 +77,9 @@ QString textOf(const PreparedReport &report, const PreparedItem &item)
     QString style = box(item.rect) + border(item);
     style += QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;text-align:%4;padding:%5 %6;"
                             "line-height:%7;")
-                 .arg(font.family)
-                 .arg(font.size)
-                 .arg(cssColor(item.color))
-                 .arg(QLatin1String(aligns[std::min<int>(item.hAlign, 3)]))
-                 .arg(px(item.gapY), px(item.gapX), px(TextLayout::lineHeight(font) + item.lineSpacing));
+                 .arg(font.family, QString::number(font.size), cssColor(item.color),
+                      QLatin1String(aligns[std::min<int>(item.hAlign, 3)]), px(item.gapY), px(item.gapX),
+                      px(TextLayout::lineHeight(font) + item.lineSpacing));
     if (font.bold)
         style += QStringLiteral("font-weight:bold;");
     if (font.italic)

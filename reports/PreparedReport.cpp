@@ -4,13 +4,9 @@ namespace {
 QString fontKey(const ReportFont &font)
 {
     return QStringLiteral("%1|%2|%3%4%5%6|%7")
-        .arg(font.family)
-        .arg(font.size)
-        .arg(int(font.bold))
-        .arg(int(font.italic))
-        .arg(int(font.underline))
-        .arg(int(font.strikeOut))
-        .arg(font.color.rgba());
+        .arg(font.family, QString::number(font.size), QString::number(int(font.bold)),
+             QString::number(int(font.italic)), QString::number(int(font.underline)),
+             QString::number(int(font.strikeOut)), QString::number(font.color.rgba()));
 }
 } // namespace
 

@@ -8,13 +8,49 @@
 #include "reports/ReportXml.h"
 
 #include "core/Zeb_FileUtils.h"
+#include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
+#include "core/Zeb_ProcessIdentity.h"
+#include "data/Zeb_DB_DataModul.h"
 
 #include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QUrl>
+
+namespace {
+// The station's folder for scratch files: the database module's, or the one
+// it takes from the same settings while it does not run.
+QString stationTempFolder()
+{
+    if (const TDBM *module = DBM())
+        return module->TempPath;
+    const TDBMSettings settings = ReadDBMSettings(MainIniFile());
+    return PrepareTempPath(ComputeTempPath(settings.TempPath, settings.TempFolder, Identity().stationNumber));
+}
+
+// The folder that exports a template asks for must stay in: [REPORTS]
+// ExportFolder, relative to the work directory.
+QString templateExportFolder()
+{
+    const QString fallback = QStringLiteral("Export");
+    const QString setting =
+        MainIniFile() ? MainIniFile()->ReadString(QStringLiteral("REPORTS"), QStringLiteral("ExportFolder"), fallback)
+                      : fallback;
+    const QString folder = NormalizePath(setting.trimmed());
+    return QDir::cleanPath(QDir(Identity().workDir).absoluteFilePath(folder.isEmpty() ? fallback : folder));
+}
+
+// `name` below `folder` (a relative name is taken from the folder); empty when
+// it leads out of the folder, as an absolute path elsewhere or ".." past it
+// does. Only the names count: links inside the folder are the installation's.
+QString pathBelow(const QString &folder, const QString &name)
+{
+    const QString path = QDir::cleanPath(QDir(folder).absoluteFilePath(NormalizePath(name)));
+    return path.startsWith(folder + QLatin1Char('/')) ? path : QString();
+}
+} // namespace
 
 Report::Report() = default;
 Report::~Report() = default;
@@ -170,8 +206,21 @@ bool Report::exportTo(const QString &format, const ExportOptions &options)
         addError(QStringLiteral("%1 unknown export type").arg(format));
         return false;
     }
+    ExportOptions target = options;
+    // A registered function runs for a template's script or expression: the
+    // template names this file, and templates come from anywhere.
+    if (userFunctions.running()) {
+        const QString folder = templateExportFolder();
+        target.folder.clear();
+        target.fileName = pathBelow(folder, options.filePath());
+        if (target.fileName.isEmpty()) {
+            addError(QStringLiteral("%1: a report script may write only below the export folder %2")
+                         .arg(options.filePath(), folder));
+            return false;
+        }
+    }
     QString path;
-    if (!exportWith(*filter, options, &path))
+    if (!exportWith(*filter, target, &path))
         return false;
     if (options.openAfterExport)
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
@@ -227,11 +276,21 @@ bool Report::exportByMail(const ExportOptions &options)
         addError(QStringLiteral("MAIL: %1 unknown export type").arg(mail.innerFormat));
         return false;
     }
+    // Every mail gets a folder of its own that only this user may read, so that
+    // stations mailing at the same moment never send or delete each other's
+    // document; it goes with the file.
+    QTemporaryDir folder(QDir(stationTempFolder()).absoluteFilePath(QStringLiteral("Mail-XXXXXX")));
+    if (!folder.isValid()) {
+        addError(QStringLiteral("MAIL: %1").arg(folder.errorString()));
+        return false;
+    }
+    folder.setAutoRemove(mail.deleteExportedFiles);
     ExportOptions inner = options;
     inner.showDialog = false;
     inner.openAfterExport = false;
-    inner.folder = options.folder.isEmpty() ? QDir::tempPath() : options.folder;
-    inner.fileName = mail.innerFileName.isEmpty() ? QStringLiteral("Report") : mail.innerFileName;
+    inner.folder = folder.path();
+    const QString name = QFileInfo(NormalizePath(mail.innerFileName)).fileName();
+    inner.fileName = name.isEmpty() ? QStringLiteral("Report") : name;
     QString extension = mail.innerDefaultExtension;
     if (extension.startsWith(QLatin1Char('.')))
         extension.remove(0, 1);
@@ -250,7 +309,5 @@ bool Report::exportByMail(const ExportOptions &options)
         if (!sent)
             addError(QStringLiteral("MAIL: %1").arg(failure));
     }
-    if (mail.deleteExportedFiles)
-        QFile::remove(path);
     return sent;
 }

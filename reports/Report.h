@@ -55,11 +55,16 @@ public:
 
     // Exports the prepared pages (prepares first when there are none).
     // Unknown formats are refused with the error "<format> unknown export type".
-    // "MAIL" exports through the mail export's inner filter into the options'
-    // folder (default: the temporary folder) and hands the file on to its
-    // send event.
+    // An export that a registered function starts (for a template's script or
+    // expression) writes only below the export folder ([REPORTS] ExportFolder,
+    // default "Export" in the work directory): a relative name is taken from
+    // there, a name leading out of it is refused with an error.
+    // "MAIL" exports through the mail export's inner filter into a new folder
+    // of the station's temporary folder that only this user may read (the
+    // inner file name without folders), hands the file on to its send event
+    // and removes the folder afterwards unless told to keep the file.
     // With showDialog the export dialog handler chooses the file (an empty
-    // answer cancels the export).
+    // answer cancels the export); the user may choose any folder there.
     bool exportTo(const QString &format, const ExportOptions &options);
     std::function<QString(const QString &suggestedPath)> onExportDialog;
     ReportMailExport mailExport;

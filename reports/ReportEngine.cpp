@@ -593,7 +593,7 @@ bool ReportEngine::layoutPicture(ReportObject *object, LaidOutItem *laid)
         const QVariant value = fieldValue(picture->dataSetName, picture->dataField, &found);
         if (value.typeId() == QMetaType::QByteArray) {
             bytes = value.toByteArray();
-            key = QStringLiteral("b:%1:%2").arg(qHash(bytes)).arg(bytes.size());
+            key = QStringLiteral("b:%1:%2").arg(QString::number(qHash(bytes)), QString::number(bytes.size()));
         } else if (!value.toString().isEmpty()) {
             file = value.toString();
             key = QStringLiteral("f:") + file;

@@ -1,6 +1,7 @@
 #include "reports/ReportFunctions.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 namespace {
 QVariant defaultValue(const QString &text, const QString &type)
@@ -90,5 +91,7 @@ QVariant ReportFunctions::call(const QString &name, QVariantList args, bool *fou
         return QVariant();
     for (qsizetype i = args.size(); i < entry->parameters.size(); ++i)
         args << entry->defaults.value(i);
+    ++depth;
+    const auto done = qScopeGuard([this] { --depth; }); // also when the handler throws
     return handler(entry->name.toUpper(), args);
 }

@@ -32,11 +32,15 @@ public:
     // Calls the handler with the arguments given, completed by the defaults
     // of missing trailing parameters. *found false when no such function exists.
     QVariant call(const QString &name, QVariantList args, bool *found) const;
+    // True while the handler runs: whatever it starts then (an export) was
+    // asked for by a template's script or expression.
+    bool running() const { return depth > 0; }
 
     Handler handler;
 
 private:
     QList<Entry> list;
+    mutable int depth = 0;
 };
 
 // Parses "Procedure Name(A:String;B,C:Integer=1):Type" into an entry

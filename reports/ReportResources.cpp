@@ -1,20 +1,6 @@
 #include "reports/ReportResources.h"
 
-#include <QFile>
-#include <QStringConverter>
-#include <QStringDecoder>
-
-namespace {
-QString decode(const QByteArray &bytes)
-{
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
-    // Latin-1 matches Windows-1252 for every letter the captions use.
-    return QString::fromLatin1(bytes);
-}
-} // namespace
+#include "core/Zeb_FileUtils.h"
 
 ReportResources::ReportResources()
     : texts{{QStringLiteral("PreviewTitle"), QStringLiteral("Vorschau")},
@@ -39,10 +25,10 @@ ReportResources::ReportResources()
 
 bool ReportResources::loadFromFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QString content;
+    if (!ReadTextFile(path, &content))
         return false;
-    const QStringList lines = decode(file.readAll()).split(QLatin1Char('\n'));
+    const QStringList lines = content.split(QLatin1Char('\n'));
     for (QString line : lines) {
         line = line.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';')))

@@ -160,13 +160,11 @@ bool ReportScript::check(const QJSValue &result, const QString &where, bool inte
     // The engine knows no line of the code it stopped.
     if (interrupted)
         errors(QStringLiteral("%1: %2: script stopped after the time limit of %3 ms")
-                   .arg(templateName, where)
-                   .arg(timeLimitMs));
+                   .arg(templateName, where, QString::number(timeLimitMs)));
     else
         errors(QStringLiteral("%1: %2: line %3: %4")
-                   .arg(templateName, where)
-                   .arg(result.property(QStringLiteral("lineNumber")).toInt())
-                   .arg(result.toString()));
+                   .arg(templateName, where, QString::number(result.property(QStringLiteral("lineNumber")).toInt()),
+                        result.toString()));
     return false;
 }
 

@@ -387,7 +387,7 @@ public:
                 xml.skipCurrentElement();
         }
         if (xml.hasError()) {
-            *error = QStringLiteral("line %1: %2").arg(xml.lineNumber()).arg(xml.errorString());
+            *error = QStringLiteral("line %1: %2").arg(QString::number(xml.lineNumber()), xml.errorString());
             return false;
         }
         return true;

@@ -24,7 +24,9 @@ const QImage &referenceDevice()
 
 QString metricsKey(const ReportFont &font)
 {
-    return QStringLiteral("%1|%2|%3%4").arg(font.family).arg(font.size).arg(int(font.bold)).arg(int(font.italic));
+    return QStringLiteral("%1|%2|%3%4")
+        .arg(font.family, QString::number(font.size), QString::number(int(font.bold)),
+             QString::number(int(font.italic)));
 }
 
 const QFontMetricsF &metricsOf(const ReportFont &font)

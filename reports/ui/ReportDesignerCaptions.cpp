@@ -154,7 +154,7 @@ const QHash<QString, QString> &germanCaptions()
         {QStringLiteral("SaveChangesTitle"), QStringLiteral("Berichtsdesigner")},
         {QStringLiteral("SaveChanges"), QStringLiteral("Der Bericht \"%1\" wurde geändert. Änderungen speichern?")},
         {QStringLiteral("Untitled"), QStringLiteral("Unbenannt")},
-        {QStringLiteral("SaveFilter"), QStringLiteral("Fastreport (FR3)|*.FR3")},
+        {QStringLiteral("SaveFilter"), QStringLiteral("Berichtsvorlage|*.FR3")},
         {QStringLiteral("SaveFailed"), QStringLiteral("Der Bericht konnte nicht gespeichert werden:\n%1")},
         {QStringLiteral("LoadFailed"), QStringLiteral("Der Bericht konnte nicht geladen werden:\n%1")},
         {QStringLiteral("PreviewErrors"), QStringLiteral("Fehler beim Aufbereiten:")},

@@ -100,7 +100,8 @@ void setPicture(PreparedItem &item, const ReportPicture &picture, PreparedReport
     QString key;
     if (!picture.imageData.isEmpty()) {
         image.loadFromData(picture.imageData);
-        key = QStringLiteral("o:%1:%2").arg(qHash(picture.imageData)).arg(picture.imageData.size());
+        key = QStringLiteral("o:%1:%2").arg(QString::number(qHash(picture.imageData)),
+                                            QString::number(picture.imageData.size()));
     } else if (!picture.fileName.isEmpty() && QFileInfo::exists(picture.fileName)) {
         image.load(picture.fileName);
         key = QStringLiteral("f:") + picture.fileName;

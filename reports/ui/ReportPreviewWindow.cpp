@@ -92,7 +92,8 @@ void ReportPreviewWindow::applyOptions(const PreviewOptions &options)
 
 QString ReportPreviewWindow::pageText() const
 {
-    return resources.text(QStringLiteral("PageOf")).arg(preview->currentPage() + 1).arg(preview->pageCount());
+    return resources.text(QStringLiteral("PageOf"))
+        .arg(QString::number(preview->currentPage() + 1), QString::number(preview->pageCount()));
 }
 
 void ReportPreviewWindow::updatePageText()

@@ -133,12 +133,12 @@ TEST_F(DLLControllerTest, ListNamesGroupVersionModuleAndFile)
 
 TEST_F(DLLControllerTest, ForeignEngineIsRefusedWithWarning2086AndUnloaded)
 {
-    const QStringList paths = install({QStringLiteral("fremd_nexus"), QStringLiteral("kasse_waage")});
+    const QStringList paths = install({QStringLiteral("fremd_alt"), QStringLiteral("kasse_waage")});
     tDLLController controller(pluginDir());
     EXPECT_EQ(controller.Keys(), QStringList{"Kasse=Waage"});
     EXPECT_FALSE(mapped(paths[0]));
     EXPECT_TRUE(log().contains(QStringLiteral("Plugin Fremd (") + paths[0] +
-                               QStringLiteral(", V4.75) wurde für Nexus-4.75 erstellt, erwartet: KALVORIX-SQL")))
+                               QStringLiteral(", V4.75) wurde für FremdDB-4.75 erstellt, erwartet: KALVORIX-SQL")))
         << log().toStdString();
 }
 

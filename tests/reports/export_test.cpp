@@ -8,6 +8,8 @@
 #include "reports/ReportText.h"
 #include "reports/ReportUnits.h"
 
+#include "support/TestSupport.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -359,7 +361,6 @@ TEST(Export, OdtKeepsAPageWithoutText)
 
 TEST(Export, MailExportHandsTheExportedFileAndTheFieldsToTheSender)
 {
-    QTemporaryDir dir;
     InvoiceReport invoice(3);
     ReportMailExport &mail = invoice.report.mailExport;
     mail.mail.recipient = QStringLiteral("kunde@example.org");
@@ -374,24 +375,27 @@ TEST(Export, MailExportHandsTheExportedFileAndTheFieldsToTheSender)
         textAtSending = pdfToText(m.attachments.value(0));
         return QString();
     };
-    ExportOptions options;
-    options.folder = dir.path();
-    ASSERT_TRUE(invoice.report.exportTo(QStringLiteral("mail"), options))
+    ASSERT_TRUE(invoice.report.exportTo(QStringLiteral("mail"), ExportOptions()))
         << invoice.report.errors().join('\n').toStdString();
-    const QString exportedFile = dir.filePath(QStringLiteral("Rechnung_17.pdf"));
+    ASSERT_EQ(sent.attachments.size(), 1);
+    const QString exportedFile = sent.attachments.first();
+    EXPECT_EQ(QFileInfo(exportedFile).fileName(), QStringLiteral("Rechnung_17.pdf"));
     EXPECT_EQ(sent.recipient, QStringLiteral("kunde@example.org"));
     EXPECT_EQ(sent.subject, QStringLiteral("Rechnung 17"));
     EXPECT_EQ(sent.body, mail.mail.body);
-    EXPECT_EQ(sent.attachments, QStringList{exportedFile});
     EXPECT_TRUE(textAtSending.contains(QStringLiteral("Grüntee Sencha"))) << textAtSending.toStdString();
     EXPECT_FALSE(QFile::exists(exportedFile)); // deleted after sending
 
     // A refused mail fails the export with the sender's text; the file stays when asked to.
     mail.deleteExportedFiles = false;
-    mail.onSendMail = [](const ReportMail &) { return QStringLiteral("550 mailbox unavailable"); };
-    EXPECT_FALSE(invoice.report.exportTo(QStringLiteral("MAIL"), options));
+    QString keptFile;
+    mail.onSendMail = [&keptFile](const ReportMail &m) {
+        keptFile = m.attachments.value(0);
+        return QStringLiteral("550 mailbox unavailable");
+    };
+    EXPECT_FALSE(invoice.report.exportTo(QStringLiteral("MAIL"), ExportOptions()));
     EXPECT_EQ(invoice.report.errors().last(), QStringLiteral("MAIL: 550 mailbox unavailable"));
-    EXPECT_TRUE(QFile::exists(exportedFile));
+    EXPECT_TRUE(QFile::exists(keptFile)) << keptFile.toStdString();
 
     // The dialog may change the fields or cancel.
     int sendings = 0;
@@ -405,9 +409,66 @@ TEST(Export, MailExportHandsTheExportedFileAndTheFieldsToTheSender)
         m.cc = QStringLiteral("buchhaltung@example.org");
         return true;
     };
-    EXPECT_TRUE(invoice.report.exportTo(QStringLiteral("MAIL"), options));
+    EXPECT_TRUE(invoice.report.exportTo(QStringLiteral("MAIL"), ExportOptions()));
     EXPECT_EQ(sent.cc, QStringLiteral("buchhaltung@example.org"));
     mail.onDialog = [](ReportMail &, bool) { return false; };
-    EXPECT_FALSE(invoice.report.exportTo(QStringLiteral("MAIL"), options));
+    EXPECT_FALSE(invoice.report.exportTo(QStringLiteral("MAIL"), ExportOptions()));
     EXPECT_EQ(sendings, 1);
+}
+
+// Two stations on one host mail at the same moment: the second sends while
+// the first one's document is still waiting for its sending.
+TEST(Export, MailExportsAtTheSameTimeKeepTheirDocumentsApart)
+{
+    ScopedWorkDir work;
+    const QString stationTemp = work.filePath(QStringLiteral("Temp/STATION_1"));
+    InvoiceReport first(3);
+    InvoiceReport second(5);
+    struct Sending {
+        QString file;
+        QString text;
+        QFileDevice::Permissions folderMode;
+    };
+    Sending firstSending;
+    Sending secondSending;
+    bool firstPresentDuringSecond = false;
+    auto record = [](const ReportMail &m, Sending *sending) {
+        sending->file = m.attachments.value(0);
+        sending->text = pdfToText(sending->file);
+        sending->folderMode = QFile::permissions(QFileInfo(sending->file).absolutePath());
+    };
+    for (InvoiceReport *invoice : {&first, &second})
+        invoice->report.mailExport.showDialog = false;
+    second.report.mailExport.onSendMail = [&](const ReportMail &m) {
+        record(m, &secondSending);
+        firstPresentDuringSecond = QFile::exists(firstSending.file);
+        return QString();
+    };
+    first.report.mailExport.onSendMail = [&](const ReportMail &m) {
+        firstSending.file = m.attachments.value(0);
+        EXPECT_TRUE(second.report.exportTo(QStringLiteral("MAIL"), ExportOptions()))
+            << second.report.errors().join('\n').toStdString();
+        record(m, &firstSending);
+        return QString();
+    };
+    ASSERT_TRUE(first.report.exportTo(QStringLiteral("MAIL"), ExportOptions()))
+        << first.report.errors().join('\n').toStdString();
+
+    EXPECT_NE(firstSending.file, secondSending.file);
+    EXPECT_TRUE(firstPresentDuringSecond);
+    // Each mail carries its own document: only the longer invoice lists the fourth article.
+    EXPECT_TRUE(firstSending.text.contains(QStringLiteral("Grüntee Sencha"))) << firstSending.text.toStdString();
+    EXPECT_FALSE(firstSending.text.contains(QStringLiteral("Kräutermischung"))) << firstSending.text.toStdString();
+    EXPECT_TRUE(secondSending.text.contains(QStringLiteral("Kräutermischung"))) << secondSending.text.toStdString();
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner | QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                               QFileDevice::ExeUser;
+    for (const Sending *sending : {&firstSending, &secondSending}) {
+        const QString folder = QFileInfo(sending->file).absolutePath();
+        EXPECT_EQ(QFileInfo(folder).absolutePath(), QFileInfo(stationTemp).absoluteFilePath())
+            << sending->file.toStdString();
+        EXPECT_EQ(sending->folderMode, ownerOnly) << folder.toStdString();
+        EXPECT_FALSE(QFile::exists(sending->file)) << sending->file.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder)) << folder.toStdString();
+    }
 }

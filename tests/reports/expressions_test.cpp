@@ -125,6 +125,20 @@ TEST(Expressions, SyntaxErrorsAreFound)
     }
 }
 
+TEST(Expressions, SyntaxErrorsQuoteTheInputAsWritten)
+{
+    const Case cases[] = {
+        {"1 'Rabatt %1'", "unexpected \"Rabatt %1\" at position 3"},
+        {"2 '%2 von %1'", "unexpected \"%2 von %1\" at position 3"},
+        {"IIF(1, 'a', 'b') '100%'", "unexpected \"100%\" at position 18"},
+    };
+    for (const Case &c : cases) {
+        QString error;
+        EXPECT_EQ(parseExpression(QString::fromUtf8(c.input), &error), nullptr) << c.input;
+        EXPECT_EQ(error, QString::fromUtf8(c.expected)) << c.input;
+    }
+}
+
 TEST(Expressions, AggregateArgumentsAreRead)
 {
     QString error;
@@ -170,7 +184,7 @@ TEST(CompiledTexts, SplitIntoLiteralsAndExpressions)
     EXPECT_TRUE(custom.parts[1].expression);
 }
 
-TEST(DisplayFormats, DelphiNumberFormats)
+TEST(DisplayFormats, NumberFormats)
 {
     struct NumberCase {
         const char *format;
@@ -195,12 +209,12 @@ TEST(DisplayFormats, DelphiNumberFormats)
         {"%8.2f", 3.14159, "    3,14"},
     };
     for (const NumberCase &c : cases)
-        EXPECT_EQ(formatDelphi(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
-    EXPECT_EQ(formatDelphi(QStringLiteral("%2.2m"), 1234.5, QLatin1Char('.'), QLatin1Char('\'')),
+        EXPECT_EQ(formatValue(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
+    EXPECT_EQ(formatValue(QStringLiteral("%2.2m"), 1234.5, QLatin1Char('.'), QLatin1Char('\'')),
               QStringLiteral("1'234.50"));
 }
 
-TEST(DisplayFormats, DelphiDateFormats)
+TEST(DisplayFormats, DatePatterns)
 {
     const QDateTime stamp(QDate(2024, 3, 5), QTime(14, 7, 9, 45));
     const Case cases[] = {
@@ -215,7 +229,7 @@ TEST(DisplayFormats, DelphiDateFormats)
         {"ss.zzz", "09.045"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(formatDateTimeDelphi(QString::fromUtf8(c.input), stamp), QString::fromUtf8(c.expected)) << c.input;
+        EXPECT_EQ(formatDateTime(QString::fromUtf8(c.input), stamp), QString::fromUtf8(c.expected)) << c.input;
 }
 
 TEST(DisplayFormats, ApplyByKind)
@@ -232,7 +246,7 @@ TEST(DisplayFormats, ApplyByKind)
     EXPECT_EQ(number.apply(7), QStringLiteral("7,00"));
 }
 
-TEST(DisplayFormats, FormatFloatPatterns)
+TEST(DisplayFormats, NumberPictures)
 {
     struct FloatCase {
         const char *format;
@@ -246,5 +260,5 @@ TEST(DisplayFormats, FormatFloatPatterns)
         {"0.00;(0.00)", -3, "(3,00)"},    {"#.##", 0, "0"},
     };
     for (const FloatCase &c : cases)
-        EXPECT_EQ(formatFloatDelphi(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_EQ(formatNumberPattern(QString::fromUtf8(c.format), c.value), QString::fromUtf8(c.expected)) << c.format;
 }

@@ -1,5 +1,7 @@
 #include "tests/reports/support/ReportTestSupport.h"
 
+#include "core/Zeb_Config.h"
+#include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "reports/Report.h"
 #include "reports/ReportMemoryDataSet.h"
@@ -7,6 +9,9 @@
 
 #include "support/TestSupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -97,6 +102,88 @@ TEST(Scripts, MissingArgumentsTakeTheirDefaults)
               (QVariantList{QStringLiteral("PDF"), QStringLiteral("out/rechnung.pdf"), QString(), true}));
 }
 
+// A template's script exports through the program's doExport function.
+class ExportingReport : public ScriptedReport {
+public:
+    explicit ExportingReport(const QString &target)
+    {
+        report.functions().handler = [this](const QString &name, const QVariantList &args) -> QVariant {
+            if (name != QLatin1String("DOEXPORT"))
+                return QVariant();
+            ExportOptions options;
+            options.fileName = args.value(1).toString();
+            return report.exportTo(args.value(0).toString(), options);
+        };
+        auto band = std::make_unique<ReportBand>(ReportBand::Kind::ReportSummary, QStringLiteral("Summe"));
+        band->height = 20;
+        // The pages exist by the time the summary prints.
+        band->beforePrint = QStringLiteral("doExport('PDF', '%1');").arg(target);
+        page->addBand(std::move(band));
+    }
+};
+
+TEST(Scripts, ExportsOfAScriptStayBelowTheExportFolder)
+{
+    ScopedWorkDir work;
+    const QString exportFolder = work.filePath(QStringLiteral("Export"));
+    // A name no other run uses, since an unguarded export would write it beside the work directory.
+    const QString unique = QFileInfo(work.path()).fileName() + QStringLiteral("-aussen.pdf");
+    struct Case {
+        QString target; // as the script names it
+        bool written;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Rechnungen/R17.pdf"), true},
+        {exportFolder + QStringLiteral("/R18.pdf"), true},
+        {QStringLiteral("../") + unique, false},
+        {QStringLiteral("Rechnungen/../../") + unique, false},
+        {work.filePath(QStringLiteral("aussen.pdf")), false},
+        {work.filePath(QStringLiteral("Export-alt/R19.pdf")), false},
+    };
+    for (const Case &c : cases) {
+        // Where the file lands: a relative name below the export folder (or, unguarded, the current one).
+        const QStringList landings = QFileInfo(c.target).isAbsolute()
+                                         ? QStringList{c.target}
+                                         : QStringList{QDir::cleanPath(exportFolder + '/' + c.target),
+                                                       QDir::cleanPath(work.path() + '/' + c.target)};
+        ExportingReport fixture(c.target);
+        const bool prepared = fixture.report.prepare();
+        const QStringList errors = fixture.report.errors();
+        if (c.written) {
+            EXPECT_TRUE(prepared) << c.target.toStdString() << ": " << errors.join('\n').toStdString();
+            EXPECT_TRUE(QFile::exists(landings.first())) << c.target.toStdString();
+            continue;
+        }
+        EXPECT_FALSE(prepared) << c.target.toStdString();
+        for (const QString &landing : landings) {
+            EXPECT_FALSE(QFile::exists(landing)) << c.target.toStdString() << " -> " << landing.toStdString();
+            QFile::remove(landing);
+        }
+        ASSERT_EQ(errors.size(), 1) << c.target.toStdString() << ": " << errors.join('\n').toStdString();
+        EXPECT_TRUE(errors.first().contains(QStringLiteral("only below the export folder ") + exportFolder))
+            << errors.first().toStdString();
+    }
+}
+
+TEST(Scripts, TheExportFolderIsASetting)
+{
+    ScopedWorkDir work;
+    const QString unique = QFileInfo(work.path()).fileName() + QStringLiteral("-R21.pdf");
+    WriteUtf8(work.filePath(QStringLiteral("Kalvorix.INI")), QStringLiteral("[REPORTS]\nExportFolder=Ablage\\PDF\n"));
+    OpenMainConfiguration();
+    ExportingReport inside(QStringLiteral("R20.pdf"));
+    EXPECT_TRUE(inside.report.prepare()) << inside.report.errors().join('\n').toStdString();
+    ExportingReport outside(QStringLiteral("../") + unique);
+    EXPECT_FALSE(outside.report.prepare());
+    CloseMainConfiguration();
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("Ablage/PDF/R20.pdf"))));
+    EXPECT_FALSE(QFile::exists(work.filePath(QStringLiteral("Ablage/")) + unique));
+    // Unguarded, the export lands beside the work directory.
+    const QString beside = QFileInfo(work.path()).absolutePath() + '/' + unique;
+    EXPECT_FALSE(QFile::exists(beside));
+    QFile::remove(beside);
+}
+
 TEST(Scripts, BeforePrintChangesTheObject)
 {
     ScriptedReport fixture;
@@ -137,6 +224,17 @@ TEST(Scripts, ErrorsNameTemplateObjectAndLine)
     // A registered function that throws while an expression calls it.
     EXPECT_TRUE(errors.contains(QStringLiteral("Kunde.FR3: Memo2: Fails: kaputt"))) << errors.join('\n').toStdString();
     EXPECT_EQ(fixture.texts().value(1), QString());
+}
+
+TEST(Scripts, ErrorsKeepPercentSignsOfTheTemplateName)
+{
+    ScriptedReport fixture;
+    fixture.report.setFileName(QStringLiteral("/reports/Angebot %1 %2.FR3"));
+    fixture.report.design().script = QStringLiteral("var ok = 1;\nnoSuchFunction();");
+    EXPECT_FALSE(fixture.report.prepare());
+    EXPECT_EQ(fixture.report.errors(),
+              QStringList{
+                  QStringLiteral("Angebot %1 %2.FR3: script: line 2: ReferenceError: noSuchFunction is not defined")});
 }
 
 TEST(Scripts, ExceptionInAFunctionBecomesAScriptError)

@@ -144,7 +144,7 @@ TEST(Templates, UnreadableFilesAreRefusedAndLeaveTheDesign)
     const QString garbage = dir.filePath(QStringLiteral("garbage.fr3"));
     WriteBytes(garbage, "this is no xml <<<");
     const QString otherRoot = dir.filePath(QStringLiteral("other.fr3"));
-    WriteBytes(otherRoot, "<?xml version=\"1.0\"?><TfrxReport/>");
+    WriteBytes(otherRoot, "<?xml version=\"1.0\"?><OtherReport/>");
     const QString badBand = dir.filePath(QStringLiteral("band.fr3"));
     WriteBytes(badBand, "<KalvorixReport><Page name=\"Page1\"><Band kind=\"Nonsense\"/></Page></KalvorixReport>");
     const QString truncated = dir.filePath(QStringLiteral("cut.fr3"));

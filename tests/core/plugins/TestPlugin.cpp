@@ -20,7 +20,7 @@ PLUGIN_EXPORT int DLLACTIVATE()
 #ifndef PLUGIN_WITHOUT_VERSION
 PLUGIN_EXPORT const char *DLLGETVERSION(int item)
 {
-    static const char *const engines[] = {"KALVORIX-SQL", "<NODATABASE>", "Nexus-4.75"};
+    static const char *const engines[] = {"KALVORIX-SQL", "<NODATABASE>", "FremdDB-4.75"};
     switch (item) {
     case 0:
         return "Testmodul " PLUGIN_MODULE " der Gruppe " PLUGIN_GROUP;

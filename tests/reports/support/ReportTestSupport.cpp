@@ -1,11 +1,38 @@
 #include "ReportTestSupport.h"
 
+#include "core/Zeb_Log.h"
 #include "reports/ReportBand.h"
 #include "reports/ReportText.h"
+
+#include "support/TestSupport.h"
 
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+// Every test works in a fresh work directory of its own, with its own log,
+// so that nothing lands in the directory the tests were started from.
+class WorkDirectoryPerTest : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        work = std::make_unique<ScopedWorkDir>();
+        ResetLogging();
+    }
+    void OnTestEnd(const ::testing::TestInfo &) override { work.reset(); }
+
+private:
+    std::unique_ptr<ScopedWorkDir> work;
+};
+
+const auto *const workDirectories = [] {
+    auto *listener = new WorkDirectoryPerTest;
+    ::testing::UnitTest::GetInstance()->listeners().Append(listener);
+    return listener;
+}();
+} // namespace
 
 QString runTool(const QString &program, const QStringList &args)
 {

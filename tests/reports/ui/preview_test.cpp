@@ -7,6 +7,8 @@
 #include "reports/ui/ReportPreviewWindow.h"
 #include "reports/ui/ReportPrinting.h"
 
+#include "support/TestSupport.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -134,6 +136,33 @@ TEST(Resources, CaptionsFromAFile)
     EXPECT_EQ(resources.text(QStringLiteral("PageOf")).arg(2).arg(5), QStringLiteral("Page 2 of 5"));
     EXPECT_EQ(resources.text(QStringLiteral("ZoomIn")), QStringLiteral("Größer"));
     EXPECT_EQ(resources.text(QStringLiteral("LastPage")), QStringLiteral("Letzte Seite"));
+}
+
+TEST(Resources, AWindows1252FileKeepsItsTypographicCharacters)
+{
+    struct Case {
+        const char *key;
+        QByteArray bytes; // as an old installation wrote them
+        QString text;
+    };
+    const Case cases[] = {
+        {"Euro", "Preis in \x80", QStringLiteral("Preis in €")},
+        {"Quotes", "\x84Tee\x93", QStringLiteral("„Tee“")},
+        {"Dash", "Mo\x96So", QStringLiteral("Mo–So")},
+        {"Apostrophe", "Kunde\x92s", QStringLiteral("Kunde’s")},
+        {"Ellipsis", "Bitte warten\x85", QStringLiteral("Bitte warten…")},
+        {"Umlauts", "Gr\xf6\xdfte \xc4nderung", QStringLiteral("Größte Änderung")},
+    };
+    QByteArray file;
+    for (const Case &c : cases)
+        file += QByteArray(c.key) + '=' + c.bytes + "\r\n";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Alt.frc"));
+    WriteBytes(path, file);
+    ReportResources resources;
+    ASSERT_TRUE(resources.loadFromFile(path));
+    for (const Case &c : cases)
+        EXPECT_EQ(resources.text(QString::fromLatin1(c.key)), c.text) << c.key;
 }
 
 TEST(Printing, CopiesAndPagesIntoAFile)
