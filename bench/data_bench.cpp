@@ -1,10 +1,11 @@
 // The engine layer against plain QSqlQuery on a table of 1,000,000 rows, on
 // SQLite and (when KALVO_PG_HOST/KALVO_PG_PORT name a server) PostgreSQL.
-// Each cursor benchmark has a "Plain" twin doing the same work with
+// Each cursor and query benchmark has a "Plain" twin doing the same work with
 // QSqlQuery, so the layer's overhead reads as the ratio of the two.
 // The rows are built once per run, in one transaction with prepared
 // multi-row inserts.
 #include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
 
@@ -404,6 +405,51 @@ template <RowReader Read> void PlainFullScan(benchmark::State &state, DbEngine e
     state.counters["rss_growth_kb"] = double(MaxRssKb() - rssBefore);
 }
 
+// --- a full pass over a query: ordered by an indexed field (0) or without ORDER BY (1) ---
+QString PassStatement(const QString &columns, int shape)
+{
+    return QStringLiteral("SELECT %1 FROM artikel").arg(columns) +
+           (shape == 0 ? QStringLiteral(" ORDER BY artikelnummer") : QString());
+}
+
+void QueryFullPass(benchmark::State &state, DbEngine engine)
+{
+    const long rssBefore = MaxRssKb();
+    for (auto _ : state) {
+        DbQuery query(FixtureOf(engine).db.get());
+        query.setSql(PassStatement(QStringLiteral("*"), int(state.range(0))));
+        if (!query.open())
+            state.SkipWithError(query.lastError().text().toUtf8().constData());
+        qint64 rows = 0;
+        for (bool more = !query.isEmpty(); more; more = query.next()) {
+            for (int c = 0; c < 7; ++c)
+                benchmark::DoNotOptimize(query.field(c)->value());
+            ++rows;
+        }
+        if (rows != kRows)
+            state.SkipWithError("pass incomplete");
+    }
+    state.counters["rss_growth_kb"] = double(MaxRssKb() - rssBefore);
+}
+
+template <RowReader Read> void PlainQueryFullPass(benchmark::State &state, DbEngine engine)
+{
+    const long rssBefore = MaxRssKb();
+    for (auto _ : state) {
+        QSqlQuery query(FixtureOf(engine).db->connection());
+        query.setForwardOnly(true);
+        query.exec(PassStatement(SelectColumns(), int(state.range(0))));
+        qint64 rows = 0;
+        while (query.next()) {
+            Read(query, state);
+            ++rows;
+        }
+        if (rows != kRows)
+            state.SkipWithError("pass incomplete");
+    }
+    state.counters["rss_growth_kb"] = double(MaxRssKb() - rssBefore);
+}
+
 void Register(DbEngine engine)
 {
     const std::string e = engine == DbEngine::Sqlite ? "Sqlite" : "Postgres";
@@ -431,6 +477,15 @@ void Register(DbEngine engine)
     for (const auto &[name, fn] : {std::pair<const char *, Fn>{"FullScan/Plain", PlainFullScan<ReadRow>},
                                    std::pair<const char *, Fn>{"FullScan/PlainTyped", PlainFullScan<ReadTypedRow>}})
         benchmark::RegisterBenchmark((e + "/" + name).c_str(), fn, engine)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    for (const auto &[name, fn] :
+         {std::pair<const char *, Fn>{"QueryPass/Query", QueryFullPass},
+          std::pair<const char *, Fn>{"QueryPass/Plain", PlainQueryFullPass<ReadRow>},
+          std::pair<const char *, Fn>{"QueryPass/PlainTyped", PlainQueryFullPass<ReadTypedRow>}})
+        benchmark::RegisterBenchmark((e + "/" + name).c_str(), fn, engine)
+            ->Arg(0)
+            ->Arg(1)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
 }

@@ -7,19 +7,33 @@ bool IsNull(const QVariant &value)
     return !value.isValid() || value.isNull();
 }
 
+constexpr int kMaxReadOnRows = 4096;
+
+// Whether moving on in the column's order (`greater`) goes to higher values.
+bool Upward(const KeyColumn &column, bool greater)
+{
+    return greater != column.descending;
+}
+
+// NULLs of the column lie beyond a value when moving `upward`.
+bool NullsBeyond(const KeyColumn &column, bool upward)
+{
+    return column.nullable && upward == column.nullsHigh;
+}
+
 // Strictly beyond / before on one column; empty sql means "never".
 SqlCondition Strict(const KeyColumn &column, const QVariant &value, bool greater)
 {
-    if (greater) {
-        if (IsNull(value))
-            return {column.sql + QStringLiteral(" IS NOT NULL"), {}};
-        return {column.sql + QStringLiteral(" > ?"), {value}};
+    const bool upward = Upward(column, greater);
+    if (IsNull(value)) {
+        if (upward == column.nullsHigh)
+            return {};
+        return {column.sql + QStringLiteral(" IS NOT NULL"), {}};
     }
-    if (IsNull(value))
-        return {};
-    if (!column.nullable)
-        return {column.sql + QStringLiteral(" < ?"), {value}};
-    return {QStringLiteral("(%1 < ? OR %1 IS NULL)").arg(column.sql), {value}};
+    const QString op = upward ? QStringLiteral(">") : QStringLiteral("<");
+    if (!NullsBeyond(column, upward))
+        return {QStringLiteral("%1 %2 ?").arg(column.sql, op), {value}};
+    return {QStringLiteral("(%1 %2 ? OR %1 IS NULL)").arg(column.sql, op), {value}};
 }
 
 SqlCondition Equal(const KeyColumn &column, const QVariant &value)
@@ -74,6 +88,19 @@ SqlCondition KeyComparison(const QList<KeyColumn> &columns, const QVariantList &
     return Compare(columns, values, op, 0);
 }
 
+SqlCondition KeySeek(const QList<KeyColumn> &columns, const QVariantList &values, KeyOp op)
+{
+    SqlCondition seek;
+    if (!values.isEmpty() && !columns.isEmpty() && !IsNull(values.first())) {
+        const bool upward = Upward(columns.first(), op == KeyOp::Greater || op == KeyOp::GreaterEqual);
+        if (!NullsBeyond(columns.first(), upward))
+            seek = {columns.first().sql + (upward ? QStringLiteral(" >= ?") : QStringLiteral(" <= ?")),
+                    {values.first()}};
+    }
+    seek.andWith(KeyComparison(columns, values, op));
+    return seek;
+}
+
 SqlCondition KeyEquality(const QList<KeyColumn> &columns, const QVariantList &values)
 {
     SqlCondition result;
@@ -86,12 +113,24 @@ QString KeyOrderBy(const QList<KeyColumn> &columns, bool descending, bool postgr
 {
     QStringList items;
     for (const KeyColumn &column : columns) {
+        const bool down = column.descending != descending;
+        const bool nullsFirst = down == column.nullsHigh;
+        // Where the engine puts NULLs unless told: PostgreSQL above every
+        // value, SQLite below.
+        const bool engineNullsFirst = postgres ? down : !down;
         QString item = column.sql;
-        if (descending)
-            item += postgres && column.nullable ? QStringLiteral(" DESC NULLS LAST") : QStringLiteral(" DESC");
-        else if (postgres && column.nullable)
-            item += QStringLiteral(" NULLS FIRST");
+        if (down)
+            item += QStringLiteral(" DESC");
+        if (column.nullable && nullsFirst != engineNullsFirst)
+            item += nullsFirst ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
         items << item;
     }
     return items.join(QStringLiteral(", "));
+}
+
+int ReadOnRows(int windowSize, int lastRead)
+{
+    if (lastRead <= 0)
+        return windowSize;
+    return std::min(lastRead * 2, std::max(windowSize, kMaxReadOnRows));
 }

@@ -2,6 +2,7 @@
 
 #include "data/engine/Zeb_DbConnection.h"
 #include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbDdl.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbValueCodec.h"
 
@@ -37,6 +38,11 @@ DbFieldType TypeOfResultColumn(const QSqlField &field)
     default:
         return DbFieldType::Memo;
     }
+}
+
+QString ResultColumnName(int column)
+{
+    return QStringLiteral("kalvo_c%1").arg(column + 1);
 }
 
 } // namespace
@@ -119,55 +125,207 @@ bool DbQuery::describe(const QSqlRecord &record)
         }
     }
     setFieldDefs(defs);
-    described_ = true;
     return true;
 }
 
-bool DbQuery::fetchWindow(qint64 offset)
+bool DbQuery::buildPaging()
 {
-    const QString sql = QStringLiteral("SELECT * FROM (%1) kalvo_q LIMIT ? OFFSET ?").arg(rewritten_.sql);
-    const std::shared_ptr<QSqlQuery> statement = database()->preparedQuery(sql);
+    // The result's columns, from the statement run without reading a row.
+    const QString probe = QStringLiteral("SELECT * FROM (%1) kalvo_q LIMIT 0").arg(rewritten_.sql);
+    const std::shared_ptr<QSqlQuery> statement = database()->preparedQuery(probe);
     if (!statement)
         return fail(database()->lastError());
-    QSqlQuery &query = *statement;
-    int i = 0;
-    for (; i < params_.size(); ++i)
-        query.bindValue(i, params_[i]);
-    query.bindValue(i++, windowSize_);
-    query.bindValue(i, offset);
-    if (!query.exec()) {
-        const QSqlError error = query.lastError();
-        query.finish();
+    for (int i = 0; i < params_.size(); ++i)
+        statement->bindValue(i, params_[i]);
+    const bool ran = statement->exec();
+    const QSqlError error = statement->lastError();
+    const QSqlRecord record = statement->record();
+    statement->finish();
+    if (!ran)
         return fail(MapSqlError(database()->engine(), error, rewritten_.sql));
-    }
-    // Every row is read before describe() runs statements of its own on the
-    // same connection; a forward-only SQLite statement is still stepping.
-    const QSqlRecord record = query.record();
-    QList<QVariantList> raw;
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int c = 0; c < record.count(); ++c)
-            row << query.value(c);
-        raw << row;
-    }
-    const QSqlError error = query.lastError();
-    query.finish();
-    if (error.isValid() && error.type() != QSqlError::NoError)
-        return fail(MapSqlError(database()->engine(), error, rewritten_.sql));
-    if (!described_ && !describe(record))
+    if (!describe(record))
         return false;
-    QList<QVariantList> rows;
-    const QList<DbFieldDef> defs = fieldDefs();
-    for (const QVariantList &in : raw) {
-        QVariantList row;
-        row.reserve(defs.size());
-        for (int c = 0; c < defs.size(); ++c)
-            row << FromStorageValue(database()->engine(), defs[c].type, in.value(c));
-        rows << row;
+    const int columns = record.count();
+
+    const SelectParts parts = SplitSelect(rewritten_.sql);
+    bool byTableRows = parts.rowPerTableRow;
+    QList<DbTableDef> tables;
+    for (const SelectParts::Table &table : parts.tables) {
+        const std::optional<DbTableDef> def = byTableRows ? database()->tableDef(table.name) : std::nullopt;
+        if (!def) {
+            byTableRows = false;
+            break;
+        }
+        tables << *def;
     }
+    database()->clearError();
+    // Only a column of one of the tables, outside an outer join, can be
+    // known never to be NULL.
+    const auto nullable = [&](const QString &qualifier, const QString &column) {
+        if (!byTableRows || parts.outerJoin || column.isEmpty())
+            return true;
+        int found = 0;
+        bool result = true;
+        for (int t = 0; t < tables.size(); ++t) {
+            if ((qualifier.isEmpty() || parts.tables[t].qualifier == qualifier) && tables[t].field(column)) {
+                ++found;
+                result = FieldIsNullable(tables[t], column);
+            }
+        }
+        return found != 1 || result;
+    };
+
+    QStringList added; // columns added behind the select list
+    QList<int> addedParams;
+    keys_.clear();
+    keyColumns_.clear();
+    const auto addKey = [this](const KeyColumn &key, int column) {
+        keys_ << key;
+        keyColumns_ << column;
+    };
+    for (const SelectParts::OrderItem &item : parts.orderBy) {
+        KeyColumn key;
+        key.descending = item.descending;
+        key.nullsHigh = item.nullsHigh;
+        // A number or a result column's name orders by that column.
+        int output = item.outputColumn - 1;
+        for (int c = 0; c < columns && output < 0 && item.qualifier.isEmpty() && !item.column.isEmpty(); ++c) {
+            if (FoldIdentifier(record.fieldName(c)) == item.column)
+                output = c;
+        }
+        if (output >= 0 && output < columns) {
+            key.sql = ResultColumnName(output) + (item.collate.isEmpty() ? QString() : QLatin1Char(' ') + item.collate);
+            key.nullable = !parts.plainColumns || nullable(QString(), item.column);
+            addKey(key, output);
+        } else if (parts.columnsEnd >= 0) {
+            added << item.expression;
+            addedParams += item.params;
+            const int column = columns + int(added.size()) - 1;
+            key.sql = ResultColumnName(column);
+            key.nullable = nullable(item.qualifier, item.column);
+            addKey(key, column);
+        } else {
+            return fail(DBERR_SQL_SYNTAX, QStringLiteral("ORDER BY %1 names no result column").arg(item.expression));
+        }
+    }
+    const DbEngine engine = database()->engine();
+    if (byTableRows) {
+        for (int t = 0; t < tables.size(); ++t) {
+            const QString qualifier = QuoteSqlIdentifier(parts.tables[t].qualifier) + QLatin1Char('.');
+            QStringList identity;
+            if (const DbIndexDef *primary = tables[t].primaryIndex()) {
+                for (const QString &field : primary->fields)
+                    identity << qualifier + QuoteSqlIdentifier(field);
+            } else {
+                identity << qualifier + RowIdColumn(engine);
+            }
+            for (const QString &sql : identity) {
+                added << sql;
+                addKey(KeyColumn{ResultColumnName(columns + int(added.size()) - 1), parts.outerJoin},
+                       columns + int(added.size()) - 1);
+            }
+        }
+    }
+    const int total = columns + int(added.size());
+    QStringList names;
+    for (int c = 0; c < total; ++c)
+        names << ResultColumnName(c);
+    if (!byTableRows) {
+        for (int c = 0; c < total; ++c)
+            addKey(KeyColumn{names[c], true}, c);
+        addKey(KeyColumn{QStringLiteral("kalvo_n"), false}, total);
+    }
+
+    QString body = parts.body;
+    pagedParams_ = parts.bodyParams;
+    if (!added.isEmpty()) {
+        body.insert(parts.columnsEnd, QStringLiteral(", ") + added.join(QStringLiteral(", ")) + QLatin1Char(' '));
+        pagedParams_ = parts.bodyParams.mid(0, parts.paramsBeforeColumnsEnd) + addedParams +
+                       parts.bodyParams.mid(parts.paramsBeforeColumnsEnd);
+    }
+    const QString list = names.join(QStringLiteral(", "));
+    pagedSql_ = QStringLiteral("WITH kalvo_q(%1) AS (%2) ").arg(list, body);
+    if (byTableRows) {
+        pagedSql_ += QStringLiteral("SELECT * FROM kalvo_q");
+    } else {
+        // Rows equal in every column are told apart by their number among
+        // themselves; which of them gets which number does not matter.
+        pagedSql_ += QStringLiteral(", kalvo_r AS (SELECT kalvo_q.*, row_number() OVER (PARTITION BY %1) AS kalvo_n "
+                                    "FROM kalvo_q) SELECT * FROM kalvo_r")
+                         .arg(list);
+    }
+    resultColumns_ = columns;
+    const bool postgres = engine == DbEngine::Postgres;
+    for (const bool descending : {false, true})
+        orderBy_[descending] = QStringLiteral(" ORDER BY ") + KeyOrderBy(keys_, descending, postgres);
+    return true;
+}
+
+std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp op, int limit)
+{
+    const bool backward = op == KeyOp::Less || op == KeyOp::LessEqual;
+    const SqlCondition seek = key.isEmpty() ? SqlCondition() : KeySeek(keys_, key, op);
+    QString sql = pagedSql_;
+    if (!seek.isEmpty())
+        sql += QStringLiteral(" WHERE ") + seek.sql;
+    sql += orderBy_[backward] + QStringLiteral(" LIMIT ?");
+    const std::shared_ptr<QSqlQuery> query = database()->preparedQuery(sql);
+    if (!query) {
+        fail(database()->lastError());
+        return std::nullopt;
+    }
+    int i = 0;
+    for (const int param : std::as_const(pagedParams_))
+        query->bindValue(i++, params_.value(param));
+    for (const QVariant &param : seek.params)
+        query->bindValue(i++, param);
+    query->bindValue(i, limit);
+    const DbEngine engine = database()->engine();
+    if (!query->exec()) {
+        const QSqlError error = query->lastError();
+        query->finish();
+        fail(MapSqlError(engine, error, rewritten_.sql));
+        return std::nullopt;
+    }
+    const QList<DbFieldDef> defs = fieldDefs();
+    QList<Row> rows;
+    rows.reserve(limit);
+    while (query->next()) {
+        Row row;
+        row.values.resize(resultColumns_);
+        for (int c = 0; c < resultColumns_; ++c)
+            row.values[c] = FromStorageValue(engine, defs[c].type, query->value(c));
+        row.key.reserve(keyColumns_.size());
+        for (const int column : std::as_const(keyColumns_))
+            row.key << query->value(column);
+        rows.append(std::move(row));
+    }
+    const QSqlError error = query->lastError();
+    query->finish();
+    if (error.isValid() && error.type() != QSqlError::NoError) {
+        fail(MapSqlError(engine, error, rewritten_.sql));
+        return std::nullopt;
+    }
+    if (backward)
+        std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+void DbQuery::showWindow(const QList<Row> &rows, int position, bool atStart, bool atEnd)
+{
     window_ = rows;
-    windowOffset_ = offset;
+    position_ = rows.isEmpty() ? -1 : position;
+    windowAtStart_ = atStart;
+    windowAtEnd_ = atEnd;
+    readOnDirection_ = 0;
+    setCurrent(rows.isEmpty() ? QVariantList(fieldCount()) : rows[position].values);
+}
+
+bool DbQuery::checkOpen()
+{
+    if (!isOpen())
+        return fail(DBERR_NOT_OPEN, QStringLiteral("Query is not open"));
+    clearError();
     return true;
 }
 
@@ -181,15 +339,15 @@ bool DbQuery::open()
         return false;
     if (!rewritten_.isSelect)
         return fail(DBERR_WRONG_STATE, QStringLiteral("The statement returns no rows; execute it instead"));
-    described_ = false;
     countCache_ = -1;
-    if (!fetchWindow(0))
+    if (!buildPaging())
         return false;
     setState(DbDataSetState::Browse);
-    position_ = window_.isEmpty() ? -1 : 0;
-    setCurrent(window_.value(0, QVariantList(fieldCount())));
-    setPositionFlags(true, window_.isEmpty(), window_.isEmpty());
-    notifyScrolled();
+    if (!first() && lastError().isError()) {
+        const EDatabaseError keep = lastError();
+        close();
+        return fail(keep);
+    }
     return true;
 }
 
@@ -205,103 +363,96 @@ void DbQuery::close()
 
 bool DbQuery::refresh()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Query is not open"));
-    const qint64 at = windowOffset_ + std::max(0, position_);
-    countCache_ = -1;
-    if (!fetchWindow(windowOffset_))
+    if (!checkOpen())
         return false;
-    if (window_.isEmpty())
-        return first();
-    position_ = int(std::min<qint64>(at - windowOffset_, window_.size() - 1));
-    setCurrent(window_[position_]);
+    countCache_ = -1;
+    if (position_ < 0)
+        return first() || !lastError().isError();
+    // The current record stays current; when another station deleted it,
+    // the one after it.
+    const std::optional<QList<Row>> rows = fetch(window_[position_].key, KeyOp::GreaterEqual, windowSize_);
+    if (!rows)
+        return false;
+    if (rows->isEmpty())
+        return last() || !lastError().isError();
+    showWindow(*rows, 0, false, rows->size() < windowSize_);
+    setPositionFlags(false, false, false);
     notifyScrolled();
     return true;
 }
 
 bool DbQuery::first()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Query is not open"));
-    if (!fetchWindow(0))
+    if (!checkOpen())
         return false;
-    position_ = window_.isEmpty() ? -1 : 0;
-    setCurrent(window_.value(0, QVariantList(fieldCount())));
-    setPositionFlags(true, window_.isEmpty(), window_.isEmpty());
+    const std::optional<QList<Row>> rows = fetch({}, KeyOp::Greater, windowSize_);
+    if (!rows)
+        return false;
+    showWindow(*rows, 0, true, rows->size() < windowSize_);
+    setPositionFlags(true, rows->isEmpty(), rows->isEmpty());
     notifyScrolled();
-    return !window_.isEmpty();
+    return !rows->isEmpty();
 }
 
 bool DbQuery::last()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Query is not open"));
-    const qint64 count = recordCount();
-    if (lastError().isError())
+    if (!checkOpen())
         return false;
-    if (!fetchWindow(std::max<qint64>(0, count - windowSize_)))
+    const std::optional<QList<Row>> rows = fetch({}, KeyOp::Less, windowSize_);
+    if (!rows)
         return false;
-    position_ = int(window_.size()) - 1;
-    setCurrent(window_.value(position_, QVariantList(fieldCount())));
-    setPositionFlags(window_.isEmpty(), true, window_.isEmpty());
+    showWindow(*rows, int(rows->size()) - 1, rows->size() < windowSize_, true);
+    setPositionFlags(rows->isEmpty(), true, rows->isEmpty());
     notifyScrolled();
-    return !window_.isEmpty();
+    return !rows->isEmpty();
+}
+
+bool DbQuery::stepInWindow(int delta)
+{
+    position_ += delta;
+    setCurrent(window_[position_].values);
+    setPositionFlags(false, false, false);
+    notifyScrolled();
+    return true;
+}
+
+bool DbQuery::readOn(int direction)
+{
+    const bool forward = direction > 0;
+    if (forward ? windowAtEnd_ : windowAtStart_) {
+        setPositionFlags(!forward, forward, false);
+        return false;
+    }
+    const int size = ReadOnRows(windowSize_, readOnDirection_ == direction ? readOnRows_ : 0);
+    const std::optional<QList<Row>> rows = fetch(window_[position_].key, forward ? KeyOp::Greater : KeyOp::Less, size);
+    if (!rows)
+        return false;
+    if (rows->isEmpty()) {
+        (forward ? windowAtEnd_ : windowAtStart_) = true;
+        setPositionFlags(!forward, forward, false);
+        return false;
+    }
+    const bool complete = rows->size() < size;
+    showWindow(*rows, forward ? 0 : int(rows->size()) - 1, !forward && complete, forward && complete);
+    readOnDirection_ = direction;
+    readOnRows_ = size;
+    setPositionFlags(false, false, false);
+    notifyScrolled();
+    return true;
 }
 
 bool DbQuery::next()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Query is not open"));
-    if (position_ < 0)
+    if (!checkOpen() || position_ < 0)
         return false;
-    if (position_ + 1 >= window_.size()) {
-        if (window_.size() < windowSize_) {
-            setPositionFlags(false, true, false);
-            return false;
-        }
-        const QList<QVariantList> keep = window_;
-        const qint64 keepOffset = windowOffset_;
-        if (!fetchWindow(windowOffset_ + window_.size()))
-            return false;
-        if (window_.isEmpty()) {
-            window_ = keep;
-            windowOffset_ = keepOffset;
-            setPositionFlags(false, true, false);
-            return false;
-        }
-        position_ = -1;
-    }
-    ++position_;
-    setCurrent(window_[position_]);
-    setPositionFlags(false, false, false);
-    notifyScrolled();
-    return true;
+    return position_ + 1 < window_.size() ? stepInWindow(1) : readOn(1);
 }
 
 bool DbQuery::prior()
 {
-    if (!isOpen())
-        return fail(DBERR_NOT_OPEN, QStringLiteral("Query is not open"));
-    if (position_ < 0)
+    if (!checkOpen() || position_ < 0)
         return false;
-    if (position_ == 0) {
-        if (windowOffset_ == 0) {
-            setPositionFlags(true, false, false);
-            return false;
-        }
-        const qint64 offset = std::max<qint64>(0, windowOffset_ - windowSize_);
-        const qint64 target = windowOffset_ - 1;
-        if (!fetchWindow(offset))
-            return false;
-        position_ = int(target - offset) + 1;
-        if (position_ > window_.size())
-            position_ = int(window_.size());
-    }
-    --position_;
-    setCurrent(window_[position_]);
-    setPositionFlags(false, false, false);
-    notifyScrolled();
-    return true;
+    return position_ > 0 ? stepInWindow(-1) : readOn(-1);
 }
 
 qint64 DbQuery::recordCount()
@@ -327,27 +478,26 @@ bool DbQuery::locate(const QStringList &fields, const QVariantList &values, bool
     const std::optional<QList<int>> indexes = locateFields(fields, values);
     if (!indexes)
         return false;
-    // Walks the result window by window from the top; bounded by its size.
-    // Not found: the current record stays.
-    const QList<QVariantList> keepWindow = window_;
-    const qint64 keepOffset = windowOffset_;
-    const int keepPosition = position_;
-    const qint64 total = recordCount();
-    for (qint64 offset = 0; offset < total; offset += windowSize_) {
-        if (!fetchWindow(offset))
+    // Reads the result from the top as a pass does; not found: the current
+    // record stays.
+    QVariantList after;
+    int lastRead = 0;
+    for (;;) {
+        const int size = ReadOnRows(windowSize_, lastRead);
+        const std::optional<QList<Row>> rows = fetch(after, KeyOp::Greater, size);
+        if (!rows)
             return false;
-        for (int i = 0; i < window_.size(); ++i) {
-            if (rowMatches(window_[i], *indexes, values, caseInsensitive, partial)) {
-                position_ = i;
-                setCurrent(window_[i]);
+        for (int i = 0; i < rows->size(); ++i) {
+            if (rowMatches(rows->at(i).values, *indexes, values, caseInsensitive, partial)) {
+                showWindow(*rows, i, after.isEmpty(), rows->size() < size);
                 setPositionFlags(false, false, false);
                 notifyScrolled();
                 return true;
             }
         }
+        if (rows->size() < size)
+            return false;
+        after = rows->last().key;
+        lastRead = size;
     }
-    window_ = keepWindow;
-    windowOffset_ = keepOffset;
-    position_ = keepPosition;
-    return false;
 }

@@ -1,15 +1,28 @@
 #pragma once
 
 #include "data/engine/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbKeyset.h"
 #include "data/engine/Zeb_DbSqlRewriter.h"
 
 #include <QStringList>
+#include <optional>
 
 class QSqlRecord;
 
 // A statement in the program's SQL dialect with bound values. A SELECT is
 // opened and read in windows of rows (never the whole result at once); any
 // other statement is executed. Query results are read-only.
+//
+// Windows are read by key, as the table cursor reads them: each one starts
+// after the last row read (WHERE key > last key ORDER BY key LIMIT n), so a
+// row that another station inserts or deletes meanwhile moves no other row
+// out of or into the pass, and a pass costs one walk over the result. The
+// key is the statement's ORDER BY (NULL below every value on both engines)
+// followed by what tells the rows apart: the primary key (or the engine's
+// row id) of each table when every result row is one row of its tables;
+// otherwise every result column, and a number among rows equal in all of
+// them. A statement without ORDER BY is read in the order of that tail.
+// Reading on in one direction doubles the window up to a bound.
 class DbQuery : public DbDataSet {
     Q_OBJECT
 public:
@@ -48,18 +61,42 @@ public:
     void setWindowSize(int rows) { windowSize_ = std::max(2, rows); }
 
 private:
-    bool fetchWindow(qint64 offset);
+    struct Row {
+        QVariantList values; // canonical values of the result columns
+        QVariantList key;    // storage values of the key columns
+    };
+
     bool describe(const QSqlRecord &record);
+    // Reads the result's columns and builds the statement that reads windows.
+    bool buildPaging();
+    // Up to `limit` rows nearest to the key on the side `op` gives (from the
+    // start for Greater, from the end for Less, without a key), in the key's
+    // order.
+    std::optional<QList<Row>> fetch(const QVariantList &key, KeyOp op, int limit);
+    // Shows rows read in order with `position` current; `atStart`/`atEnd`:
+    // nothing lies before / after them.
+    void showWindow(const QList<Row> &rows, int position, bool atStart, bool atEnd);
+    bool stepInWindow(int delta);
+    bool readOn(int direction);
+    bool checkOpen();
 
     QStringList lines_;
     QVariantList params_;
     bool prepared_ = false;
     RewrittenSql rewritten_;
-    QList<QVariantList> window_;
-    qint64 windowOffset_ = 0;
+    QString pagedSql_;       // "WITH ... SELECT * FROM ..." without WHERE, ORDER BY and LIMIT
+    QList<int> pagedParams_; // for each "?" of pagedSql_ the index in params_
+    int resultColumns_ = 0;
+    QList<KeyColumn> keys_;
+    QList<int> keyColumns_; // result column of each key column
+    QString orderBy_[2];    // in the key's order, reversed
+    QList<Row> window_;
     int position_ = -1;
+    bool windowAtStart_ = true;
+    bool windowAtEnd_ = true;
     int windowSize_ = 100;
+    int readOnDirection_ = 0; // the window was read on in this direction
+    int readOnRows_ = 0;      // rows asked for by that read
     qint64 countCache_ = -1;
     int rowsAffected_ = 0;
-    bool described_ = false;
 };

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <optional>
+
 namespace {
 
 int NextSignificant(const QList<SqlToken> &tokens, int from)
@@ -71,6 +73,139 @@ void CollectTables(const QList<SqlToken> &tokens, RewrittenSql &result)
         else if (name.kind == SqlTokenKind::Word)
             result.tables.append(FoldIdentifier(name.text));
     }
+}
+
+bool IsName(const SqlToken &token)
+{
+    return token.kind == SqlTokenKind::Word || token.kind == SqlTokenKind::QuotedIdent;
+}
+
+QString NameOf(const SqlToken &token)
+{
+    return token.kind == SqlTokenKind::QuotedIdent ? token.unquoted() : FoldIdentifier(token.text);
+}
+
+bool IsAggregate(const SqlToken &token)
+{
+    static const QStringList names =
+        QStringLiteral("count sum avg min max total group_concat string_agg array_agg bool_and bool_or every bit_and "
+                       "bit_or json_agg jsonb_agg json_group_array json_group_object stddev variance")
+            .split(QLatin1Char(' '));
+    return token.kind == SqlTokenKind::Word && names.contains(token.text, Qt::CaseInsensitive);
+}
+
+bool StartsJoin(const SqlToken &token)
+{
+    for (const char *word : {"JOIN", "NATURAL", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER"}) {
+        if (token.isWord(word))
+            return true;
+    }
+    return false;
+}
+
+// The tables of a FROM clause given as its tokens outside parentheses:
+// names with optional aliases, separated by commas or joins. False for
+// anything else (subqueries, functions, schema names).
+bool ReadFromTables(const QList<SqlToken> &tokens, const QList<int> &from, SelectParts &parts)
+{
+    const auto at = [&](int k) -> const SqlToken & { return tokens[from[k]]; };
+    const int size = int(from.size());
+    int k = 0;
+    while (k < size) {
+        if (!IsName(at(k)) || StartsJoin(at(k)))
+            return false;
+        SelectParts::Table table{NameOf(at(k)), NameOf(at(k))};
+        ++k;
+        if (k < size && (at(k).isSymbol(".") || at(k).isSymbol("(")))
+            return false;
+        if (k < size && at(k).isWord("AS"))
+            ++k;
+        if (k < size && IsName(at(k)) && !StartsJoin(at(k)) && !at(k).isWord("ON") && !at(k).isWord("USING"))
+            table.qualifier = NameOf(at(k++));
+        parts.tables << table;
+        if (k < size && (at(k).isWord("ON") || at(k).isWord("USING"))) {
+            // The condition runs to the next table; a function named like a
+            // join word is followed by its parenthesis.
+            while (k < size && !at(k).isSymbol(",") &&
+                   !(StartsJoin(at(k)) && !(k + 1 < size && at(k + 1).isSymbol("("))))
+                ++k;
+        }
+        if (k >= size)
+            return true;
+        if (at(k).isSymbol(",")) {
+            ++k;
+            continue;
+        }
+        while (k < size && StartsJoin(at(k)) && !at(k).isWord("JOIN")) {
+            if (at(k).isWord("LEFT") || at(k).isWord("RIGHT") || at(k).isWord("FULL"))
+                parts.outerJoin = true;
+            ++k;
+        }
+        if (k >= size || !at(k).isWord("JOIN"))
+            return false;
+        ++k;
+    }
+    return false;
+}
+
+// Every item of the select list is *, t.*, column or t.column.
+bool OnlyPlainColumns(const QList<SqlToken> &tokens, const QList<int> &list)
+{
+    QList<QList<const SqlToken *>> items(1);
+    for (int index : list) {
+        if (tokens[index].isSymbol(","))
+            items.append(QList<const SqlToken *>());
+        else
+            items.last() << &tokens[index];
+    }
+    for (const QList<const SqlToken *> &item : items) {
+        const bool star = item.size() == 1 && item[0]->isSymbol("*");
+        const bool name = item.size() == 1 && IsName(*item[0]);
+        const bool qualified = item.size() == 3 && IsName(*item[0]) && item[1]->isSymbol(".") &&
+                               (IsName(*item[2]) || item[2]->isSymbol("*"));
+        if (!star && !name && !qualified)
+            return false;
+    }
+    return true;
+}
+
+SelectParts::OrderItem ReadOrderItem(const QList<SqlToken> &tokens, QList<int> top, const QList<int> &ordinal)
+{
+    SelectParts::OrderItem item;
+    const auto last = [&](int back) -> const SqlToken & { return tokens[top[top.size() - 1 - back]]; };
+    std::optional<bool> nullsLast;
+    if (top.size() > 2 && last(1).isWord("NULLS")) {
+        nullsLast = last(0).isWord("LAST");
+        top.resize(top.size() - 2);
+    }
+    if (top.size() > 1 && (last(0).isWord("ASC") || last(0).isWord("DESC"))) {
+        item.descending = last(0).isWord("DESC");
+        top.removeLast();
+    }
+    // Without NULLS FIRST/LAST, NULL sorts below every value on both engines.
+    if (nullsLast)
+        item.nullsHigh = *nullsLast != item.descending;
+    for (int i = top.first(); i <= top.last(); ++i) {
+        item.expression += tokens[i].text;
+        if (ordinal[i] >= 0)
+            item.params << ordinal[i];
+    }
+    item.expression = item.expression.trimmed();
+    QList<int> core = top;
+    if (core.size() > 2 && tokens[core[core.size() - 2]].isWord("COLLATE")) {
+        item.collate = tokens[core[core.size() - 2]].text + QLatin1Char(' ') + tokens[core.last()].text;
+        core.resize(core.size() - 2);
+    }
+    if (core.size() == 1 && tokens[core[0]].kind == SqlTokenKind::Number)
+        item.outputColumn = tokens[core[0]].text.toInt();
+    if (core.size() == 1 && IsName(tokens[core[0]])) {
+        item.column = NameOf(tokens[core[0]]);
+    } else if (core.size() == 3 && IsName(tokens[core[0]]) && tokens[core[1]].isSymbol(".") &&
+               IsName(tokens[core[2]])) {
+        item.qualifier = NameOf(tokens[core[0]]);
+        item.column = NameOf(tokens[core[2]]);
+    }
+    return item;
 }
 
 } // namespace
@@ -175,4 +310,107 @@ QStringList PostgresSessionFunctions(bool icuAvailable)
                << anyFn.arg(QStringLiteral("lower"))
                << textFn.arg(QStringLiteral("ci"), QStringLiteral("lower"), collate) << anyFn.arg(QStringLiteral("ci"));
     return statements;
+}
+
+SelectParts SplitSelect(const QString &engineSql)
+{
+    SelectParts parts;
+    QString error;
+    const QList<SqlToken> tokens = TokenizeSql(engineSql, &error);
+    const int count = int(tokens.size());
+    // The "?" numbers, and the significant tokens outside all parentheses.
+    QList<int> ordinal(count, -1);
+    QList<int> top;
+    int depth = 0;
+    int params = 0;
+    for (int i = 0; i < count; ++i) {
+        const SqlToken &t = tokens[i];
+        if (t.isSymbol(")"))
+            --depth;
+        if (depth == 0 && t.kind != SqlTokenKind::Space && t.kind != SqlTokenKind::Comment)
+            top << i;
+        if (t.isSymbol("("))
+            ++depth;
+        if (t.kind == SqlTokenKind::Parameter && t.text == QLatin1String("?"))
+            ordinal[i] = params++;
+    }
+    const int size = int(top.size());
+    const auto at = [&](int k) -> const SqlToken & { return tokens[top[k]]; };
+
+    // The main SELECT (after any WITH) and where its clauses start.
+    int select = 0;
+    while (select < size && !at(select).isWord("SELECT"))
+        ++select;
+    int listEnd = size, from = -1, fromEnd = size, order = -1, orderEnd = size;
+    bool compound = select == size, grouped = false, limited = false;
+    for (int k = select + 1; k < size; ++k) {
+        const SqlToken &t = at(k);
+        const bool isFrom = t.isWord("FROM") && !at(k - 1).isWord("DISTINCT");
+        const bool isOrder = t.isWord("ORDER") && k + 1 < size && at(k + 1).isWord("BY");
+        const bool isLimit = t.isWord("LIMIT") || t.isWord("OFFSET") || t.isWord("FETCH") || t.isWord("FOR");
+        const bool isCompound = t.isWord("UNION") || t.isWord("INTERSECT") || t.isWord("EXCEPT");
+        const bool isGrouping = t.isWord("GROUP") || t.isWord("HAVING");
+        if (!isFrom && !isOrder && !isLimit && !isCompound && !isGrouping && !t.isWord("WHERE") && !t.isWord("WINDOW"))
+            continue;
+        listEnd = std::min(listEnd, k);
+        if (from >= 0 && fromEnd == size)
+            fromEnd = k;
+        if (order >= 0 && orderEnd == size && isLimit)
+            orderEnd = k;
+        if (isFrom && from < 0 && !compound)
+            from = k;
+        if (isOrder)
+            order = k;
+        compound = compound || isCompound;
+        grouped = grouped || isGrouping;
+        limited = limited || isLimit;
+    }
+    const bool distinct = select + 1 < size && at(select + 1).isWord("DISTINCT");
+    const int listStart = select + (select + 1 < size && (distinct || at(select + 1).isWord("ALL")) ? 2 : 1);
+
+    if (order >= 0) {
+        QList<int> item;
+        for (int k = order + 2; k <= orderEnd; ++k) {
+            if (k == orderEnd || at(k).isSymbol(",")) {
+                if (!item.isEmpty())
+                    parts.orderBy << ReadOrderItem(tokens, item, ordinal);
+                item.clear();
+            } else {
+                item << top[k];
+            }
+        }
+    }
+
+    // The body: without the ORDER BY, which the reader replaces by its own,
+    // unless LIMIT or OFFSET pick rows by it.
+    const int dropFrom = order >= 0 && !limited ? top[order] : count;
+    const int dropTo = orderEnd < size ? top[orderEnd] : count;
+    const int columnsAt = compound ? -1 : (listEnd < size ? top[listEnd] : count);
+    for (int i = 0; i <= count; ++i) {
+        if (i == columnsAt) {
+            parts.columnsEnd = parts.body.size();
+            parts.paramsBeforeColumnsEnd = int(parts.bodyParams.size());
+        }
+        if (i == count || (i >= dropFrom && i < dropTo))
+            continue;
+        parts.body += tokens[i].text;
+        if (ordinal[i] >= 0)
+            parts.bodyParams << ordinal[i];
+    }
+
+    bool aggregate = false;
+    const int listEndToken = listEnd < size ? top[listEnd] : count;
+    for (int i = select < size ? top[select] : count; i < listEndToken && !aggregate; ++i)
+        aggregate = IsAggregate(tokens[i]) && NextSignificant(tokens, i + 1) >= 0 &&
+                    tokens[NextSignificant(tokens, i + 1)].isSymbol("(");
+    const QList<int> list = top.mid(listStart, listEnd - listStart);
+    parts.plainColumns = !compound && !list.isEmpty() && OnlyPlainColumns(tokens, list);
+    if (!compound && !grouped && !limited && !distinct && !aggregate && from >= 0) {
+        parts.rowPerTableRow = ReadFromTables(tokens, top.mid(from + 1, fromEnd - from - 1), parts);
+        if (!parts.rowPerTableRow) {
+            parts.tables.clear();
+            parts.outerJoin = false;
+        }
+    }
+    return parts;
 }

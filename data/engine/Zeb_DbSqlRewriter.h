@@ -24,3 +24,39 @@ RewrittenSql RewriteProgramSql(const QString &sql, DbEngine engine);
 
 // Per-connection helper functions the PostgreSQL form calls.
 QStringList PostgresSessionFunctions(bool icuAvailable);
+
+// A SELECT in the engine's form, taken apart as far as reading it in windows
+// needs. "?" are counted over the whole statement from 0.
+struct SelectParts {
+    struct OrderItem {
+        QString expression; // as written, COLLATE included, without ASC/DESC/NULLS
+        QString collate;    // "COLLATE name" at its end, or empty
+        QList<int> params;  // the "?" in it
+        bool descending = false;
+        bool nullsHigh = false; // NULL above every value: NULLS LAST ascending, FIRST descending
+        int outputColumn = 0;   // "ORDER BY 2": 2
+        QString column;         // a bare column reference (before COLLATE): its name
+        QString qualifier;      // and its table or alias when written
+    };
+    struct Table {
+        QString name;
+        QString qualifier; // the alias, or the name
+    };
+    // The statement without its ORDER BY unless LIMIT or OFFSET needs it.
+    QString body;
+    QList<int> bodyParams;
+    // Where in body more result columns can follow the select list, and
+    // how many of bodyParams come before; -1 for UNION and the like.
+    qsizetype columnsEnd = -1;
+    int paramsBeforeColumnsEnd = 0;
+    QList<OrderItem> orderBy;
+    // Each result row is one row of each table of a FROM that names only
+    // tables: no DISTINCT, grouping, aggregate, UNION or LIMIT.
+    bool rowPerTableRow = false;
+    QList<Table> tables; // set with rowPerTableRow
+    bool outerJoin = false;
+    // The select list holds only *, t.*, column and t.column.
+    bool plainColumns = false;
+};
+
+SelectParts SplitSelect(const QString &engineSql);
