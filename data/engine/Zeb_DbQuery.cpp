@@ -209,13 +209,29 @@ bool DbQuery::buildPaging()
         }
     }
     const DbEngine engine = database()->engine();
+    // The statement's columns are those of its one table: a primary key
+    // field among them needs no copy.
+    const bool oneTable = byTableRows && tables.size() == 1 && parts.plainColumns;
+    const auto resultColumn = [&](const QString &field) {
+        int found = -1;
+        for (int c = 0; c < columns; ++c) {
+            if (FoldIdentifier(record.fieldName(c)) == FoldIdentifier(field))
+                found = found < 0 ? c : columns;
+        }
+        return found < columns ? found : -1;
+    };
     if (byTableRows) {
         for (int t = 0; t < tables.size(); ++t) {
             const QString qualifier = QuoteSqlIdentifier(parts.tables[t].qualifier) + QLatin1Char('.');
             QStringList identity;
             if (const DbIndexDef *primary = tables[t].primaryIndex()) {
-                for (const QString &field : primary->fields)
-                    identity << qualifier + QuoteSqlIdentifier(field);
+                for (const QString &field : primary->fields) {
+                    const int column = oneTable ? resultColumn(field) : -1;
+                    if (column >= 0)
+                        addKey(KeyColumn{ResultColumnName(column), false}, column);
+                    else
+                        identity << qualifier + QuoteSqlIdentifier(field);
+                }
             } else {
                 identity << qualifier + RowIdColumn(engine);
             }
@@ -255,6 +271,15 @@ bool DbQuery::buildPaging()
                          .arg(list);
     }
     resultColumns_ = columns;
+    keyFromValues_.clear();
+    readKeyColumns_.clear();
+    const QList<DbFieldDef> defs = fieldDefs();
+    for (const int column : std::as_const(keyColumns_)) {
+        const DbFieldDef *field = oneTable && column < columns ? tables.first().field(defs[column].name) : nullptr;
+        keyFromValues_ << (field && field->type == defs[column].type);
+        if (!keyFromValues_.last())
+            readKeyColumns_ << column;
+    }
     const bool postgres = engine == DbEngine::Postgres;
     for (const bool descending : {false, true})
         orderBy_[descending] = QStringLiteral(" ORDER BY ") + KeyOrderBy(keys_, descending, postgres);
@@ -293,11 +318,14 @@ std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp
     while (query->next()) {
         Row row;
         row.values.resize(resultColumns_);
+        QVariant *values = row.values.data();
         for (int c = 0; c < resultColumns_; ++c)
-            row.values[c] = FromStorageValue(engine, defs[c].type, query->value(c));
-        row.key.reserve(keyColumns_.size());
-        for (const int column : std::as_const(keyColumns_))
-            row.key << query->value(column);
+            values[c] = FromStorageValue(engine, defs[c].type, query->value(c));
+        if (!readKeyColumns_.isEmpty()) {
+            row.read.reserve(readKeyColumns_.size());
+            for (const int column : std::as_const(readKeyColumns_))
+                row.read << query->value(column);
+        }
         rows.append(std::move(row));
     }
     const QSqlError error = query->lastError();
@@ -309,6 +337,22 @@ std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp
     if (backward)
         std::reverse(rows.begin(), rows.end());
     return rows;
+}
+
+QVariantList DbQuery::keyOf(const Row &row) const
+{
+    const QList<DbFieldDef> defs = fieldDefs();
+    QVariantList key;
+    key.reserve(keyColumns_.size());
+    int read = 0;
+    for (int k = 0; k < keyColumns_.size(); ++k) {
+        const int column = keyColumns_[k];
+        if (keyFromValues_[k])
+            key << ToStorageValue(database()->engine(), defs[column].type, row.values[column]);
+        else
+            key << row.read[read++];
+    }
+    return key;
 }
 
 void DbQuery::showWindow(const QList<Row> &rows, int position, bool atStart, bool atEnd)
@@ -370,7 +414,7 @@ bool DbQuery::refresh()
         return first() || !lastError().isError();
     // The current record stays current; when another station deleted it,
     // the one after it.
-    const std::optional<QList<Row>> rows = fetch(window_[position_].key, KeyOp::GreaterEqual, windowSize_);
+    const std::optional<QList<Row>> rows = fetch(keyOf(window_[position_]), KeyOp::GreaterEqual, windowSize_);
     if (!rows)
         return false;
     if (rows->isEmpty())
@@ -424,7 +468,7 @@ bool DbQuery::readOn(int direction)
         return false;
     }
     const int size = ReadOnRows(windowSize_, readOnDirection_ == direction ? readOnRows_ : 0);
-    const std::optional<QList<Row>> rows = fetch(window_[position_].key, forward ? KeyOp::Greater : KeyOp::Less, size);
+    const std::optional<QList<Row>> rows = fetch(keyOf(window_[position_]), forward ? KeyOp::Greater : KeyOp::Less, size);
     if (!rows)
         return false;
     if (rows->isEmpty()) {
@@ -497,7 +541,7 @@ bool DbQuery::locate(const QStringList &fields, const QVariantList &values, bool
         }
         if (rows->size() < size)
             return false;
-        after = rows->last().key;
+        after = keyOf(rows->last());
         lastRead = size;
     }
 }

@@ -63,7 +63,7 @@ public:
 private:
     struct Row {
         QVariantList values; // canonical values of the result columns
-        QVariantList key;    // storage values of the key columns
+        QVariantList read;   // storage values of the key columns read as they are
     };
 
     bool describe(const QSqlRecord &record);
@@ -73,6 +73,8 @@ private:
     // start for Greater, from the end for Less, without a key), in the key's
     // order.
     std::optional<QList<Row>> fetch(const QVariantList &key, KeyOp op, int limit);
+    // Storage values of the key columns: where the row stands in the order.
+    QVariantList keyOf(const Row &row) const;
     // Shows rows read in order with `position` current; `atStart`/`atEnd`:
     // nothing lies before / after them.
     void showWindow(const QList<Row> &rows, int position, bool atStart, bool atEnd);
@@ -89,6 +91,10 @@ private:
     int resultColumns_ = 0;
     QList<KeyColumn> keys_;
     QList<int> keyColumns_; // result column of each key column
+    // Key columns that are columns of the statement's one table come from
+    // the row's values; the others are read as they are.
+    QList<bool> keyFromValues_;
+    QList<int> readKeyColumns_;
     QString orderBy_[2];    // in the key's order, reversed
     QList<Row> window_;
     int position_ = -1;
