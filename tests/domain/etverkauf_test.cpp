@@ -202,8 +202,9 @@ TEST_P(ETVerkaufTest, PrintStatusAddsAnEntryOnly)
         const char *entry;
     };
     QStringList expected;
-    for (const Case &c : {Case{"LS", "LS|Lieferschein gedruckt"}, Case{"RE ~ 2 Exemplare", "RE|2 Exemplare"},
-                          Case{"AB - per Mail", "AB|per Mail"}, Case{"", nullptr}, Case{"LS-", "LS|Lieferschein gedruckt"}}) {
+    for (const Case &c :
+         {Case{"LS", "LS|Lieferschein gedruckt"}, Case{"RE ~ 2 Exemplare", "RE|2 Exemplare"},
+          Case{"AB - per Mail", "AB|per Mail"}, Case{"", nullptr}, Case{"LS-", "LS|Lieferschein gedruckt"}}) {
         EXPECT_EQ(helper->ApplyPrintStatus(orders, QString::fromLatin1(c.input)), c.entry != nullptr) << c.input;
         if (c.entry)
             expected << QString::fromLatin1(c.entry);
