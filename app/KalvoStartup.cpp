@@ -41,8 +41,8 @@ void onActivationRequest(const QString &text)
     ActivatePreviousInstance(text);
 }
 
-// Handler KALVOEXEC: RUN <command line> runs the line as if posted and logs
-// its answer, so that a script sees what its commands gave.
+// Handler KALVOEXEC: EXECLINE <command line> runs the line as if posted and
+// logs its answer, so that a script sees what its commands gave.
 class TExecLineRunner : public TAbstractHandler {
 public:
     TExecLineRunner() { RegisterHandler(QStringLiteral("KALVOEXEC")); }
@@ -50,7 +50,7 @@ public:
 
     bool Execute(const QString &command, const QString &parameters, QString &) override
     {
-        if (command.compare(QLatin1String("RUN"), Qt::CaseInsensitive) != 0)
+        if (command.compare(QLatin1String("EXECLINE"), Qt::CaseInsensitive) != 0)
             return false;
         const CommandAddress address = ResolveAddress(parameters);
         QString answer;
@@ -174,7 +174,7 @@ void KalvoStartup::postExecCommands()
         return;
     execRunner_ = std::make_unique<TExecLineRunner>();
     for (const QString &line : lines)
-        PostLine(QStringLiteral("@KALVOEXEC.RUN ") + line, true);
+        PostLine(QStringLiteral("@KALVOEXEC.EXECLINE ") + line, true);
 }
 
 void KalvoStartup::closeServices()

@@ -287,7 +287,7 @@ bool TETVerkauf::ApplyStatus(DbDataSet *dataSet, const QString &input)
         return false;
     bool ok = true;
     if (HasField(dataSet, QStringLiteral("ETZEIT")) &&
-        !IsIncluded(QStringLiteral("none"), settings_.ETStatus, kComma, true) && !InList(code, settings_.ETStatus) &&
+        !InList(QStringLiteral("none"), settings_.ETStatus) && !InList(code, settings_.ETStatus) &&
         InList(current, settings_.ETStatus)) {
         const QDateTime first = firstHistoryDate(dataSet);
         if (first.isValid()) {
