@@ -11,8 +11,10 @@
 #include "core/Zeb_SingleInstance.h"
 #include "core/Zeb_Startup.h"
 #include "core/Zeb_UDP_DataModul.h"
-#include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "domain/Kalvo_DBM1.h"
+#include "domain/Kalvo_ETVerkauf.h"
 #include "ui/Zeb_BaseForm.h"
 #include "ui/Zeb_ExitForm.h"
 #include "ui/Zeb_Startup.h"
@@ -38,6 +40,28 @@ void onActivationRequest(const QString &text)
     LogObject(0, QString(), QStringLiteral("Aufruf durch eine weitere Instanz: ") + text, options);
     ActivatePreviousInstance(text);
 }
+
+// Handler KALVOEXEC: EXECLINE <command line> runs the line as if posted and
+// logs its answer, so that a script sees what its commands gave.
+class TExecLineRunner : public TAbstractHandler {
+public:
+    TExecLineRunner() { RegisterHandler(QStringLiteral("KALVOEXEC")); }
+    ~TExecLineRunner() override { ::UnregisterHandler(this); }
+
+    bool Execute(const QString &command, const QString &parameters, QString &) override
+    {
+        if (command.compare(QLatin1String("EXECLINE"), Qt::CaseInsensitive) != 0)
+            return false;
+        const CommandAddress address = ResolveAddress(parameters);
+        QString answer;
+        const bool handled = SendCommandLine(address.handler, address.line, answer);
+        Log(0,
+            QStringLiteral("EXEC=") + parameters + QStringLiteral(" -> ") +
+                (handled ? QLatin1Char('<') + answer + QLatin1Char('>') : QStringLiteral("nicht ausgeführt")),
+            LOG_START);
+        return true;
+    }
+};
 
 } // namespace
 
@@ -125,10 +149,15 @@ void KalvoStartup::createModules()
     startupStatus(QStringLiteral("Loading Plugins ..."));
     plugins_ = std::make_unique<tDLLController>(PluginDirectory());
     // The database module comes first and, as the first module, is freed last.
-    auto database = std::make_unique<TDBM>();
+    auto database = std::make_unique<TDBM1>();
     if (!database->StartUp())
         throw std::runtime_error("Die Datenbank kann nicht geöffnet werden");
+    // The sales-document helper works on the order table until the order
+    // mask binds it to its own data source.
+    auto helper = std::make_unique<TETVerkauf>();
+    helper->Bind(database->Table(QStringLiteral("Verkauf")));
     modules_.push_back(std::move(database));
+    modules_.push_back(std::move(helper));
     modules_.push_back(std::make_unique<TZeb_UDP_DataModul>());
     startupStatus(QStringLiteral("MainForm..."));
     auto mainWindow = std::make_unique<TKalvo_Main>();
@@ -140,12 +169,17 @@ void KalvoStartup::createModules()
 
 void KalvoStartup::postExecCommands()
 {
-    for (const QString &line : ExecCommands(Identity().arguments))
-        PostLine(line, true);
+    const QStringList lines = ExecCommands(Identity().arguments);
+    if (lines.isEmpty())
+        return;
+    execRunner_ = std::make_unique<TExecLineRunner>();
+    for (const QString &line : lines)
+        PostLine(QStringLiteral("@KALVOEXEC.EXECLINE ") + line, true);
 }
 
 void KalvoStartup::closeServices()
 {
+    execRunner_.reset();
     while (!modules_.empty())
         modules_.pop_back();
     mainWindow_ = nullptr;

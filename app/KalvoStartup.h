@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+class TAbstractHandler;
 class TKalvo_Main;
 class tDLLController;
 class TMessageController;
@@ -41,6 +42,8 @@ private:
     QStringList arguments_;
     bool firstInstance_ = true;
     std::unique_ptr<TMessageController> bus_;
+    // Runs the EXEC= lines from the bus queue and logs their answers.
+    std::unique_ptr<TAbstractHandler> execRunner_;
     std::unique_ptr<tDLLController> plugins_;
     std::vector<std::unique_ptr<QObject>> modules_;
     TKalvo_Main *mainWindow_ = nullptr;

@@ -530,6 +530,50 @@ bool DbDatabase::createTable(const DbTableDef &def)
     return commit();
 }
 
+bool DbDatabase::addFields(const QString &name, const QList<DbFieldDef> &fields)
+{
+    if (!checkUsable())
+        return false;
+    const std::optional<DbTableDef> current = tableDef(name);
+    if (!current)
+        return false;
+    DbTableDef extended = *current;
+    for (const DbFieldDef &field : fields) {
+        if (extended.field(field.name))
+            return fail(DBERR_BAD_VALUE, QStringLiteral("Field %1 exists in %2").arg(field.name, name));
+        // Rows that exist already cannot hold a value for such a column.
+        if (field.type == DbFieldType::AutoInc || field.required)
+            return fail(DBERR_BAD_VALUE,
+                        QStringLiteral("Field %1 cannot be added to %2 with rows").arg(field.name, name));
+        extended.addField(field);
+    }
+    const QString invalid = extended.validate();
+    if (!invalid.isEmpty())
+        return fail(DBERR_BAD_VALUE, invalid);
+    const QString folded = FoldIdentifier(name);
+    clearStatementCache();
+    if (!beginTransaction())
+        return false;
+    bool ok = true;
+    for (const QString &sql : AddColumnStatements(engine(), name, fields)) {
+        ok = execInternal(sql);
+        if (!ok)
+            break;
+    }
+    ok = ok && execInternal(QStringLiteral("DELETE FROM kalvo_dictionary WHERE table_name = ?"), {folded}) &&
+         execInternal(QStringLiteral("INSERT INTO kalvo_dictionary (table_name, definition) VALUES (?, ?)"),
+                      {folded, extended.toJson()});
+    if (!ok) {
+        const EDatabaseError keep = lastError_;
+        rollback();
+        return fail(keep);
+    }
+    if (!commit())
+        return false;
+    definitions_.remove(folded);
+    return true;
+}
+
 bool DbDatabase::dropTable(const QString &name)
 {
     if (!checkUsable())

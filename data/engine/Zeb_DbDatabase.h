@@ -66,6 +66,10 @@ public:
     // when the table does not exist.
     std::optional<DbTableDef> tableDef(const QString &name);
     bool createTable(const DbTableDef &def);
+    // Adds the fields to an existing table as nullable columns and to its
+    // stored definition, in one transaction. Refused: a field the table has,
+    // an auto-increment or required field.
+    bool addFields(const QString &name, const QList<DbFieldDef> &fields);
     bool dropTable(const QString &name);
     // Removes every row; the auto-increment counter keeps its value.
     bool emptyTable(const QString &name);

@@ -212,6 +212,21 @@ QStringList CreateTableStatements(DbEngine engine, const DbTableDef &def)
     return statements;
 }
 
+QStringList AddColumnStatements(DbEngine engine, const QString &table, const QList<DbFieldDef> &fields)
+{
+    QStringList statements;
+    for (const DbFieldDef &field : fields) {
+        QString column = QuoteSqlIdentifier(field.name) + QLatin1Char(' ') + ColumnType(engine, field);
+        if (engine == DbEngine::Sqlite) {
+            const QString check = SqliteCheck(field);
+            if (!check.isEmpty())
+                column += QLatin1Char(' ') + check;
+        }
+        statements << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(QuoteSqlIdentifier(table), column);
+    }
+    return statements;
+}
+
 QStringList CreateSystemTablesStatements(DbEngine engine)
 {
     QStringList statements;

@@ -12,6 +12,10 @@ QString EngineObjectName(const QString &table, const QString &suffix);
 // The statements that create the table with its indexes and counter.
 QStringList CreateTableStatements(DbEngine engine, const DbTableDef &def);
 
+// The statements that add nullable columns for the fields to an existing
+// table, with the same column types and checks as a created table.
+QStringList AddColumnStatements(DbEngine engine, const QString &table, const QList<DbFieldDef> &fields);
+
 // The bookkeeping tables of the layer: table dictionary, counters, locks.
 QStringList CreateSystemTablesStatements(DbEngine engine);
 bool IsSystemTableName(const QString &foldedName);

@@ -172,6 +172,25 @@ TEST_F(KalvorixProcessTest, ExecCommandsRunInTheirOrder)
     EXPECT_GT(second, first);
 }
 
+TEST_F(KalvorixProcessTest, ExecAnswersAreLoggedAndTheBusinessTablesExist)
+{
+    EXPECT_EQ(run({QStringLiteral("STATION=4"), QStringLiteral("EXEC=@STAMMDATEN.GETSTAMMDATA Zaehler,1"),
+                   QStringLiteral("EXEC=@STAMMDATEN.GETSTAMMDATA Zaehler"), QStringLiteral("EXEC=@NIEMAND.NICHTS"),
+                   QStringLiteral("EXEC=EXIT")}),
+              0);
+    const QString text = log(4);
+    EXPECT_TRUE(text.contains(QStringLiteral("EXEC=@STAMMDATEN.GETSTAMMDATA Zaehler,1 -> <>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("EXEC=@STAMMDATEN.GETSTAMMDATA Zaehler -> <1>")));
+    EXPECT_TRUE(text.contains(QStringLiteral("EXEC=@NIEMAND.NICHTS -> nicht ausgeführt")));
+    EXPECT_TRUE(text.contains(QStringLiteral("No:2024: Stammdaten;Zaehler")));
+    EXPECT_FALSE(text.contains(QStringLiteral("No:11010")));
+    EXPECT_FALSE(text.contains(QStringLiteral("No:11014")));
+    DbDatabase database{DbSession(DbEngine::Sqlite)};
+    database.setPath(work_.filePath(QStringLiteral("DataBase")));
+    ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+    EXPECT_EQ(database.tableNames().size(), 20) << database.tableNames().join(QLatin1Char(',')).toStdString();
+}
+
 TEST_F(KalvorixProcessTest, ExitCountdownEndsTheProgramByItself)
 {
     EXPECT_EQ(run({QStringLiteral("STATION=5"), QStringLiteral("EXEC=CLOSEKALVO 2")}), 0);

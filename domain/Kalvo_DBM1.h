@@ -1,0 +1,56 @@
+#pragma once
+
+#include "data/Zeb_DB_DataModul.h"
+
+#include <QHash>
+#include <memory>
+
+class TKalvo_StammdatenHandler;
+
+// The domain database module: the business tables of the catalogue with a
+// data source "DS_" + object name each, details linked to their masters, the
+// data sources of the order and the look-up tables opened at start. A
+// missing table is created from the catalogue, a table that lacks declared
+// fields gets them (a restructuring script of the table wins). Services that
+// need a table not opened at start open it with OpenCatalogueTable or take a
+// clone: nothing needs a window.
+class TDBM1 : public TDBM {
+    Q_OBJECT
+public:
+    explicit TDBM1(QObject *parent = nullptr);
+    ~TDBM1() override;
+
+    bool CreateTable(DbTable *table) override;
+    bool RestructureTable(DbTable *table) override;
+    // LOADDEMO [folder]: the demo data of a folder below the work directory
+    // (default "demo") into the empty tables; the answer lists the rows per
+    // table. Everything else as the base module.
+    bool ExecCommand(const QString &command, const QString &parameters, QString &result) override;
+
+    // The table component and data source of a catalogue object ("Adressen",
+    // "VerkaufMaterial", ...); nullptr for other names.
+    DbTable *Table(const QString &objectName) const;
+    TZebDataSource *DataSourceOfObject(const QString &objectName) const;
+    // Enables and opens the table (its master first); nullptr when it cannot
+    // be opened (message 11010 with the table name).
+    DbTable *OpenCatalogueTable(const QString &objectName);
+
+    // The definition the program declares for a table name (the article
+    // table under its configured name); nothing for other tables.
+    std::optional<DbTableDef> DeclaredDef(const QString &tableName) const;
+
+private:
+    void createComponents();
+    // Creates the tables of the catalogue that the database lacks.
+    void createMissingTables(DbDatabase &database);
+    bool createDeclaredTable(DbDatabase &database, const QString &tableName);
+    bool lacksDeclaredFields(DbTable &table) const;
+
+    QHash<QString, DbTable *> tables_; // by folded object name
+    QHash<QString, TZebDataSource *> sources_;
+    std::unique_ptr<TKalvo_StammdatenHandler> stammdaten_;
+};
+
+// [LAGER] LAGERFileName of the program INI: the article table's name
+// (default "Lager").
+QString LagerFileName();
