@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
@@ -103,9 +104,10 @@ QString formatLine(int number, const QString &text, int level, bool withTimestam
     return line;
 }
 
-// How often a line follows a file that was replaced between opening and
-// locking it; each time a purge of the log has ended in between.
-constexpr int kReopenLimit = 100;
+// How long a line follows files that are replaced between opening and locking
+// them. Each round waits for a purge of the log to end, so it never spins;
+// only purges back to back for this long lose the line.
+constexpr int kReopenLimitMs = 30000;
 
 bool lockExclusive(int fd)
 {
@@ -131,14 +133,19 @@ bool pathNamesFile(const QByteArray &path, int fd)
 // path still names its file and otherwise opens the new one.
 int openLockedForAppend(const QByteArray &path)
 {
-    for (int attempt = 0; attempt < kReopenLimit; ++attempt) {
+    const QDeadlineTimer deadline(kReopenLimitMs);
+    do {
         const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
         if (fd < 0)
             return -1;
-        if (lockExclusive(fd) && pathNamesFile(path, fd))
+        if (!lockExclusive(fd)) {
+            ::close(fd);
+            return -1;
+        }
+        if (pathNamesFile(path, fd))
             return fd;
         ::close(fd);
-    }
+    } while (!deadline.hasExpired());
     return -1;
 }
 
