@@ -7,14 +7,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -341,21 +342,28 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The whole file from its start.
+// The whole file from its start, read into one buffer of the file's size.
 bool readAll(int fd, QByteArray *content)
 {
-    content->clear();
-    char chunk[65536];
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    content->resize(static_cast<qsizetype>(info.st_size));
+    qsizetype filled = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (filled == content->size())
+            content->resize(filled + 65536); // the file grew: appending waits for the lock, but stay safe
+        const ssize_t got = ::read(fd, content->data() + filled, static_cast<size_t>(content->size() - filled));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
             return false;
         }
-        if (got == 0)
+        if (got == 0) {
+            content->resize(filled);
             return true;
-        content->append(chunk, got);
+        }
+        filled += got;
     }
 }
 
@@ -386,8 +394,10 @@ TLogPurgeResult PurgeLogFile(const QString &path, const QDate &before)
         ::close(fd);
         return result;
     }
-    QByteArray kept;
-    kept.reserve(content.size());
+    // The kept lines as runs of the content: old lines usually come first,
+    // so the kept part is mostly one piece.
+    QList<QByteArrayView> keptRuns;
+    qsizetype runStart = 0;
     qsizetype start = 0;
     while (start < content.size()) {
         qsizetype end = content.indexOf('\n', start);
@@ -396,19 +406,31 @@ TLogPurgeResult PurgeLogFile(const QString &path, const QDate &before)
         QDate day;
         if (purgeLineDate(line, &day) && day < before) {
             ++result.removed;
+            if (start > runStart)
+                keptRuns << QByteArrayView(content.constData() + runStart, start - runStart);
+            runStart = end;
         } else {
             ++result.kept;
-            kept.append(line);
         }
         start = end;
     }
+    if (content.size() > runStart)
+        keptRuns << QByteArrayView(content.constData() + runStart, content.size() - runStart);
     if (result.removed > 0) {
-        QSaveFile target(path);
-        if (!target.open(QIODevice::WriteOnly) || target.write(kept) != kept.size() || !target.commit()) {
-            result.error = target.errorString();
+        // A temporary file beside the log, renamed over it: a crash leaves the
+        // old file or the new one, never a half-written log.
+        const QFileInfo info(path);
+        QTemporaryFile target(info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".XXXXXX"));
+        bool written = target.open();
+        for (const QByteArrayView run : keptRuns)
+            written = written && target.write(run.data(), run.size()) == run.size();
+        written = written && target.setPermissions(QFile::permissions(path)) && target.flush();
+        if (!written || ::rename(QFile::encodeName(target.fileName()).constData(), nativePath.constData()) != 0) {
+            result.error = written ? systemError() : target.errorString();
             ::close(fd);
             return result;
         }
+        target.setAutoRemove(false);
     }
     ::close(fd);
     result.ok = true;
