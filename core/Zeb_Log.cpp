@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QMetaObject>
@@ -16,6 +17,11 @@
 
 #include <array>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,14 +104,68 @@ QString formatLine(int number, const QString &text, int level, bool withTimestam
     return line;
 }
 
+// How long a line follows files that are replaced between opening and locking
+// them. Each round waits for a purge of the log to end, so it never spins;
+// only purges back to back for this long lose the line.
+constexpr int kReopenLimitMs = 30000;
+
+bool lockExclusive(int fd)
+{
+    while (::flock(fd, LOCK_EX) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+// Whether `path` still names the file open as `fd`.
+bool pathNamesFile(const QByteArray &path, int fd)
+{
+    struct stat opened {};
+    struct stat named {};
+    return ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+// Opens the file for appending under the advisory lock that purging the log
+// takes too. A purge renames a new file over the path while the writer may
+// wait for the lock on the old one: after locking, the writer checks that the
+// path still names its file and otherwise opens the new one.
+int openLockedForAppend(const QByteArray &path)
+{
+    const QDeadlineTimer deadline(kReopenLimitMs);
+    do {
+        const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return -1;
+        if (!lockExclusive(fd)) {
+            ::close(fd);
+            return -1;
+        }
+        if (pathNamesFile(path, fd))
+            return fd;
+        ::close(fd);
+    } while (!deadline.hasExpired());
+    return -1;
+}
+
 void appendToFile(const QString &fileName, const QString &line)
 {
     QMutexLocker lock(&state().writeLock);
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const int fd = openLockedForAppend(QFile::encodeName(fileName));
+    if (fd < 0)
         return;
-    file.write(line.toUtf8());
-    file.close();
+    const QByteArray bytes = line.toUtf8();
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t done = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            break;
+        written += done;
+    }
+    ::close(fd); // releases the lock
 }
 
 quint32 levelBitsOfWord(const QString &word)

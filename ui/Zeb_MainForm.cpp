@@ -8,6 +8,7 @@
 #include "core/Zeb_MainFormRules.h"
 #include "core/Zeb_TextUtils.h"
 #include "ui/Zeb_InfoForm.h"
+#include "ui/Zeb_LogViewFrame.h"
 #include "ui/Zeb_Startup.h"
 #include "ui/Zeb_StatusBar.h"
 
@@ -108,9 +109,8 @@ QAction *TMainForm::AddAction(const QString &name, const QString &caption, int t
 
 void TMainForm::createActions()
 {
-    // The settings dialog, the trace window, the log viewer and the table
-    // import are separate windows; their actions get a handler when those
-    // windows join the program.
+    // The settings dialog, the trace window and the table import are separate
+    // windows; their actions get a handler when those windows join the program.
     Action_Setup = AddAction(QStringLiteral("Action_Setup"), QStringLiteral("Einstellungen..."), TagSetup);
     FilePrintSetup1 = AddAction(QStringLiteral("FilePrintSetup1"), QStringLiteral("&Druckereinstellungen..."),
                                 TagPrinterSetup, [this] { printerSetup(); });
@@ -135,8 +135,8 @@ void TMainForm::createActions()
     Action_1280x1024 = AddAction(QStringLiteral("Action_1280x1024"), QStringLiteral("1280 * 1024"), TagWindowSize,
                                  [this] { resize(1280, 1024); });
     Action_Trace = AddAction(QStringLiteral("Action_Trace"), QStringLiteral("Trace"), TagTrace);
-    Action_ShowlogFile =
-        AddAction(QStringLiteral("Action_ShowlogFile"), QStringLiteral("Programm-Logdatei"), TagLogFile);
+    Action_ShowlogFile = AddAction(QStringLiteral("Action_ShowlogFile"), QStringLiteral("Programm-Logdatei"),
+                                   TagLogFile, [] { OpenLogViewer(); });
     Action_ImportData = AddAction(QStringLiteral("Action_ImportData"), QStringLiteral("Import"), TagImport);
     Action_SetScrollBars = AddAction(QStringLiteral("Action_SetScrollBars"), QStringLiteral("setzte Scrollbalken"),
                                      TagScrollBars, [this] { SetScrollBarsFromWindow(); });
@@ -347,6 +347,11 @@ bool TMainForm::Execute(const QString &command, const QString &parameters, QStri
     }
     if (command == QLatin1String("VERTSCROLLBAR")) {
         SetScrollRanges(scrollRanges_.width(), TextToInt(parameters, 0));
+        return false;
+    }
+    if (command == QLatin1String("SHOWLOGFILE")) {
+        // Any station may send it; the viewer opens for administrators only.
+        OpenLogViewer();
         return false;
     }
     if (command == QLatin1String("MAINTABODER"))

@@ -1,7 +1,9 @@
 #include "support/FormTestSupport.h"
 
 #include "app/Kalvo_Main.h"
+#include "ui/Zeb_ColumnGrid.h"
 #include "ui/Zeb_ExitForm.h"
+#include "ui/Zeb_LogViewFrame.h"
 #include "ui/Zeb_StatusBar.h"
 
 #include <QAction>
@@ -156,6 +158,7 @@ TEST(KalvoMain, AdministratorActionsOnlyForAdministrators)
         EXPECT_TRUE(main.Action_Restore->isEnabled());
         EXPECT_TRUE(main.Action_Pack->isEnabled());
         EXPECT_FALSE(main.Action_ImportData->isEnabled()); // no import window yet
+        EXPECT_TRUE(main.Action_ShowlogFile->isEnabled());
     }
     {
         ProgramEnvironment program({QStringLiteral("[SECURITY]\r\nADMINSTATION=1\r\n")}, 2);
@@ -165,6 +168,31 @@ TEST(KalvoMain, AdministratorActionsOnlyForAdministrators)
         EXPECT_FALSE(main.Action_Restore->isEnabled());
         EXPECT_FALSE(main.Action_Pack->isEnabled());
         EXPECT_TRUE(main.Action_ShowDBInfo->isEnabled());
+        EXPECT_FALSE(main.Action_ShowlogFile->isEnabled());
+    }
+}
+
+TEST(KalvoMain, ShowLogFileOpensTheLogViewerOnAdministratorStationsOnly)
+{
+    {
+        ProgramEnvironment program({QStringLiteral("[SECURITY]\r\nADMINSTATION=1\r\n")}, 2);
+        TKalvo_Main main;
+        EXPECT_FALSE(SendCommand(QStringLiteral("MAIN"), QStringLiteral("SHOWLOGFILE"), QString()));
+        main.Action_ShowlogFile->trigger();
+        EXPECT_EQ(LogViewerForm(), nullptr);
+    }
+    {
+        ProgramEnvironment program({QStringLiteral("[SECURITY]\r\nADMINSTATION=1\r\n")}, 1);
+        TKalvo_Main main;
+        EXPECT_FALSE(SendCommand(QStringLiteral("MAIN"), QStringLiteral("SHOWLOGFILE"), QString()));
+        TZebLogViewForm *viewer = LogViewerForm();
+        ASSERT_NE(viewer, nullptr);
+        EXPECT_TRUE(viewer->isVisible());
+        main.Action_ShowlogFile->trigger();
+        EXPECT_EQ(LogViewerForm(), viewer);
+        EXPECT_TRUE(WaitUntil([viewer] { return viewer->Frame->Grid->RowCount() > 0 && !viewer->Frame->IsBusy(); }));
+        delete viewer;
+        EXPECT_EQ(LogViewerForm(), nullptr);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "support/PrintQt.h"
 
+#include "support/BusTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <QObject>
@@ -13,7 +14,11 @@
 
 #include <ostream>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -257,6 +262,34 @@ TEST_F(LogTest, LinesFromSeveralThreadsStayWhole)
                                                  "thread \\d line \\d+$"));
     for (qsizetype i = 1; i < all.size(); ++i)
         ASSERT_TRUE(line.match(all.at(i)).hasMatch()) << all.at(i).toStdString();
+}
+
+// A line whose writer waited for the lock while the file was replaced goes
+// into the file the path names afterwards, not into the replaced one.
+TEST_F(LogTest, AWriterWaitingForTheLockFollowsAReplacedFile)
+{
+    StartLogging();
+    const QByteArray path = QFile::encodeName(logPath());
+    const int held = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::atomic<bool> written{false};
+    std::thread writer([&written] {
+        Log(0, QStringLiteral("waehrend des Austauschs"), LOG_ERROR);
+        written = true;
+    });
+    // The writer must not get through while the lock is held.
+    EXPECT_FALSE(WaitUntil([&written] { return written.load(); }, 300));
+    const QString replacement = logPath() + QStringLiteral(".neu");
+    WriteUtf8(replacement, QStringLiteral("ersetzt\r\n"));
+    ASSERT_EQ(::rename(QFile::encodeName(replacement).constData(), path.constData()), 0);
+    ::close(held);
+    EXPECT_TRUE(WaitUntil([&written] { return written.load(); }));
+    writer.join();
+    const QStringList all = lines();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.at(0), QStringLiteral("ersetzt"));
+    EXPECT_TRUE(all.at(1).endsWith(QStringLiteral("] waehrend des Austauschs")));
 }
 
 class LogStation12Test : public LogTest {
