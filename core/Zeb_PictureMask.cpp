@@ -39,11 +39,11 @@ struct DateToken {
 };
 // Longest first, so that "yyyy" is not read as two "yy".
 constexpr DateToken kDateTokens[] = {
-    {"yyyy", Place::Year4, Place::Year4},   {"nnn", Place::MonthName, Place::MonthName},
-    {"yy", Place::Year2, Place::Year2},     {"dd", Place::Day, Place::Day},
-    {"mm", Place::Month, Place::Minute},    {"MM", Place::MonthBlank, Place::Minute},
-    {"hh", Place::Hour24, Place::Hour24},   {"HH", Place::Hour12, Place::Hour12},
-    {"ss", Place::Second, Place::Second},   {"SS", Place::Second, Place::Second},
+    {"yyyy", Place::Year4, Place::Year4}, {"nnn", Place::MonthName, Place::MonthName},
+    {"yy", Place::Year2, Place::Year2},   {"dd", Place::Day, Place::Day},
+    {"mm", Place::Month, Place::Minute},  {"MM", Place::MonthBlank, Place::Minute},
+    {"hh", Place::Hour24, Place::Hour24}, {"HH", Place::Hour12, Place::Hour12},
+    {"ss", Place::Second, Place::Second}, {"SS", Place::Second, Place::Second},
     {"tt", Place::AmPm, Place::AmPm},
 };
 
@@ -310,8 +310,8 @@ QString joinNumber(const TPictureMask &mask, const NumberText &number, int kept,
     int counted = 0;
     const int integerStart = number.negative ? 1 : 0;
     while (shownPos < core.size() && counted < kept) {
-        const bool groupMark = mask.Grouped() && shownPos >= integerStart &&
-                               shownPos < integerStart + grouped.size() && core.at(shownPos) == kGroupMark;
+        const bool groupMark = mask.Grouped() && shownPos >= integerStart && shownPos < integerStart + grouped.size() &&
+                               core.at(shownPos) == kGroupMark;
         if (!groupMark)
             ++counted;
         ++shownPos;
@@ -639,8 +639,8 @@ void TPictureMask::parseNumber()
     while (start < mask_.size() && !isNumberMaskChar(mask_.at(start)) && mask_.at(start) != QLatin1Char('.'))
         ++start;
     int end = start;
-    while (end < mask_.size() && (isNumberMaskChar(mask_.at(end)) || mask_.at(end) == QLatin1Char(',') ||
-                                  mask_.at(end) == QLatin1Char('.')))
+    while (end < mask_.size() &&
+           (isNumberMaskChar(mask_.at(end)) || mask_.at(end) == QLatin1Char(',') || mask_.at(end) == QLatin1Char('.')))
         ++end;
     prefix_ = mask_.left(start);
     suffix_ = mask_.mid(end);

@@ -11,10 +11,13 @@ TTraceFilter::TTraceFilter(const QString &filter)
             const QString term = word.trimmed();
             if (term.isEmpty())
                 continue;
-            if (term.startsWith(QLatin1Char('!')))
-                terms.push_back({term.mid(1).trimmed(), true});
-            else
+            if (term.startsWith(QLatin1Char('!'))) {
+                // A lone "!" names nothing to exclude.
+                if (term.size() > 1)
+                    terms.push_back({term.mid(1).trimmed(), true});
+            } else {
                 terms.push_back({term, false});
+            }
         }
         // A group without terms ("a,,b") asks nothing of a line.
         if (!terms.empty())
@@ -43,11 +46,11 @@ bool TTraceFilter::Passes(const QString &line) const
 
 QString NormalizeTraceFilter(const QString &typed)
 {
-    static const QRegularExpression notWord(QStringLiteral("(^|\\s)NOT "));
+    static const QRegularExpression notWord(QStringLiteral("\\bNOT "));
     QString filter = typed.toUpper();
     filter.replace(QStringLiteral(" OR "), QStringLiteral(" | "));
     filter.replace(QStringLiteral(" AND "), QStringLiteral(" & "));
-    filter.replace(notWord, QStringLiteral("\\1 !"));
+    filter.replace(notWord, QStringLiteral(" !"));
     return filter;
 }
 

@@ -80,8 +80,8 @@ TEST(PictureMask, TypedKeysGiveShownTextAndValue)
         {"HH:MM tt", K::Time, " 130p", " 1:30 PM", QTime(13, 30), true},
         {"HH:MM tt", K::Time, "1230a", "12:30 AM", QTime(0, 30), true},
         {"hh:mm", K::Time, "2561", "25:61", QVariant(), true},
-        {"dd,mm,yyyy hh:mm", K::DateTime, "140419981330", "14.04.1998 13:30", QDateTime(QDate(1998, 4, 14), QTime(13, 30)),
-         true},
+        {"dd,mm,yyyy hh:mm", K::DateTime, "140419981330", "14.04.1998 13:30",
+         QDateTime(QDate(1998, 4, 14), QTime(13, 30)), true},
         {"dd,mm,yyyy", K::Date, "14a", "14.  .    ", QVariant(), false},
     };
     for (const KeyCase &c : cases) {
@@ -207,11 +207,21 @@ TEST(PictureMask, PastingTooLongTextKeepsWhatFits)
 TEST(PictureMask, RandomTypingStaysWithinTheMaskAndFormatsStably)
 {
     const std::pair<const char *, K> masks[] = {
-        {"!XXXXXXXXX", K::String},    {"iiiiiiiiii", K::String},  {"99-99", K::String},
-        {"##,###,###", K::LongInt},   {"##,###.## €", K::Double}, {"#####.###", K::Extended},
-        {"999", K::Byte},             {"dd,mm,yyyy", K::Date},    {"dd,nnn,yy", K::Date},
-        {"HH:MM tt", K::Time},        {"hh:mm:ss", K::Time},      {"", K::DateTime},
-        {"", K::YesNo},               {"", K::Double},            {"LLLL", K::String},
+        {"!XXXXXXXXX", K::String},
+        {"iiiiiiiiii", K::String},
+        {"99-99", K::String},
+        {"##,###,###", K::LongInt},
+        {"##,###.## €", K::Double},
+        {"#####.###", K::Extended},
+        {"999", K::Byte},
+        {"dd,mm,yyyy", K::Date},
+        {"dd,nnn,yy", K::Date},
+        {"HH:MM tt", K::Time},
+        {"hh:mm:ss", K::Time},
+        {"", K::DateTime},
+        {"", K::YesNo},
+        {"", K::Double},
+        {"LLLL", K::String},
     };
     const QString keys = QStringLiteral("0123456789-+,.aApPmMjnxäß !\b");
     QRandomGenerator random(20261214);

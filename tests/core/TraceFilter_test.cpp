@@ -12,17 +12,17 @@ TEST(TraceFilter, GroupsTermsAndNegation)
 {
     const FilterCase cases[] = {
         {"", "alles", true},
-        {"A | !B, C", "xa c", true},   // contains A, and C
-        {"A | !B, C", "x c", true},    // no B, and C
-        {"A | !B, C", "b c", false},   // neither A nor "no B"
-        {"A | !B, C", "a b", false},   // no C
-        {"!B | A & C", "c", true},     // negation first in its group
-        {"C & A | !B", "cb", false},   // negation last in its group
+        {"A | !B, C", "xa c", true}, // contains A, and C
+        {"A | !B, C", "x c", true},  // no B, and C
+        {"A | !B, C", "b c", false}, // neither A nor "no B"
+        {"A | !B, C", "a b", false}, // no C
+        {"!B | A & C", "c", true},   // negation first in its group
+        {"C & A | !B", "cb", false}, // negation last in its group
         {"A & B", "ab", true},
         {"A & B", "a", false},
         {"A,B", "b a", true},
-        {"a", "trace ABC", true},      // compared in capitals
-        {" A ,, | ", "xa", true},      // empty groups and terms ask nothing
+        {"a", "trace ABC", true}, // compared in capitals
+        {" A ,, | ", "xa", true}, // empty groups and terms ask nothing
         {"!", "x", true},
         {"!ERROR", "[ERROR] x", false},
     };
@@ -39,7 +39,7 @@ TEST(TraceFilter, TypedWordsBecomeOperators)
         {"not b", " !B"},
         {"cannot x", "CANNOT X"},
         {"notfall or x", "NOTFALL | X"},
-        {"a,NOT b", "A,NOT B"},
+        {"a,NOT b", "A, !B"},
         {"", ""},
     };
     for (const auto &[typed, filter] : cases)
