@@ -87,6 +87,8 @@ void runLateness(benchmark::State &state, bool withViewer)
         QDeadlineTimer deadline(180000);
         while (counter.count < target && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        // A timer starved until the end never fired late: count the wait since its last tick.
+        lateness.push_back(std::max(0.0, double(clock.nsecsElapsed() - last) / 1e6 - 1.0));
         for (auto &thread : threads)
             thread->wait();
         tick.stop();

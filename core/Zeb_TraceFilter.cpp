@@ -29,11 +29,11 @@ bool TTraceFilter::Passes(const QString &line) const
 {
     if (groups_.empty())
         return true;
-    const QString upper = line.toUpper();
     for (const std::vector<Term> &group : groups_) {
         bool matched = false;
         for (const Term &term : group) {
-            if (upper.contains(term.text) != term.negated) {
+            // The terms are in capitals; the line is compared without copying it.
+            if (line.contains(term.text, Qt::CaseInsensitive) != term.negated) {
                 matched = true;
                 break;
             }

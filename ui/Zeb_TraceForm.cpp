@@ -28,6 +28,7 @@
 #include <QTime>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cstdio>
 
 namespace {
 
@@ -61,6 +62,15 @@ QString cleanLine(const QString &text)
     line.remove(QLatin1Char('\r'));
     line.remove(QLatin1Char('\n'));
     return line;
+}
+
+// "hh:mm:ss.zzz" of now; written by hand, as lines may come by the hundred thousand.
+QString TimeStamp()
+{
+    const QTime now = QTime::currentTime();
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", now.hour(), now.minute(), now.second(), now.msec());
+    return QString::fromLatin1(text);
 }
 
 QPointer<TTraceForm> &openWindow()
@@ -271,7 +281,7 @@ bool TTraceFrame::Execute(const QString &command, const QString &parameters, QSt
     if (cmd == QLatin1String("TRACE")) {
         AddLine(parameters);
     } else if (cmd == QLatin1String("TRACETIME")) {
-        AddLine(QTime::currentTime().toString(QStringLiteral("hh:mm:ss.zzz")) + QStringLiteral("  ") + parameters);
+        AddLine(TimeStamp() + QStringLiteral("  ") + parameters);
     } else if (cmd == QLatin1String("CLEAR")) {
         {
             QMutexLocker lock(&bufferLock_);
