@@ -101,6 +101,7 @@ void StyleMaskEdit(TxMaskEdit *edit, const DbField &field, const FieldStyle &sty
     if (mask.isEmpty())
         mask = FieldEditMask(field.def());
     edit->SetPicture(mask, PictureKindOf(field.type()));
+    edit->SetShapedCarets(true);
     if (field.type() == DbFieldType::String && field.size() > 0)
         edit->setMaxLength(field.size());
     edit->SetDefaultList(WordList(InputDefaultsOf(field.name(), settings), QStringLiteral(",")));

@@ -17,7 +17,8 @@ QString SectionOf(const QWidget *control);
 // text edits and check boxes. A control without a field is logged and left
 // alone. Disabled means read-only as well. A masked edit also gets its picture
 // mask (the field's own when the settings give none), its predefined values
-// from INPUTDEFAULTS, its first/last flags and its disabled colours.
+// from INPUTDEFAULTS, its first/last flags, carets shaped by the input mode and
+// its disabled colours.
 void ApplyFieldStyle(QWidget *control, tZeb_IniFile *settings, const MaskDefaults &defaults);
 
 // The default text of the control's field: the first INPUTDEFAULTS entry that

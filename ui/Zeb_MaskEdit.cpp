@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QTextStream>
 #include <QTime>
 #include <cmath>
@@ -313,7 +314,7 @@ void TxMaskEdit::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Insert:
         if (mods == Qt::NoModifier) {
-            insertMode_ = !insertMode_;
+            SetInsertMode(!insertMode_);
             return;
         }
         break;
@@ -323,6 +324,36 @@ void TxMaskEdit::keyPressEvent(QKeyEvent *event)
     if (TypeKey(event))
         return;
     QLineEdit::keyPressEvent(event);
+}
+
+void TxMaskEdit::SetInsertMode(bool insert)
+{
+    insertMode_ = insert;
+    update();
+}
+
+void TxMaskEdit::SetShapedCarets(bool on)
+{
+    shapedCarets_ = on;
+    update();
+}
+
+void TxMaskEdit::paintEvent(QPaintEvent *event)
+{
+    QLineEdit::paintEvent(event);
+    if (!shapedCarets_ || !hasFocus() || isReadOnly() || hasSelectedText())
+        return;
+    const QRect caret = cursorRect();
+    const int width = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int left = caret.center().x();
+    QPainter painter(this);
+    QColor colour = palette().color(QPalette::Text);
+    if (insertMode_) {
+        colour.setAlpha(90);
+        painter.fillRect(QRect(left, caret.top(), width, caret.height()), colour);
+    } else {
+        painter.fillRect(QRect(left, caret.bottom() - 1, width, 2), colour);
+    }
 }
 
 void TxMaskEdit::focusOutEvent(QFocusEvent *event)

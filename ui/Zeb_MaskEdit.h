@@ -86,7 +86,11 @@ public:
     void PushHistory();
 
     bool InsertMode() const { return insertMode_; }
-    void SetInsertMode(bool insert) { insertMode_ = insert; }
+    void SetInsertMode(bool insert);
+    // Record masks show the mode in the caret: a block while inserting, a
+    // line under the character while overwriting.
+    bool ShapedCarets() const { return shapedCarets_; }
+    void SetShapedCarets(bool on);
 
     // The pick lists; true when an entry was taken (it replaced the text).
     bool ShowHistoryList();
@@ -102,6 +106,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     // Types one key through the picture mask; false when it is not a key for it.
     bool TypeKey(QKeyEvent *event);
     // Shows `items` as a pick list in `colour` under the field; on a choice the
@@ -123,6 +128,7 @@ private:
     int inputStackSize_ = 0;
     int autoIncValue_ = 0;
     bool insertMode_ = true;
+    bool shapedCarets_ = false;
     bool firing_ = false;
     bool settingText_ = false;
 };

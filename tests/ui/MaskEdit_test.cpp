@@ -277,6 +277,11 @@ TEST_F(BoundMaskEdit, MaskValueAndLabelComeFromTheField)
     TXDbMaskEdit *amount = bound(QStringLiteral("Betrag"));
     TXDbMaskEdit *date = bound(QStringLiteral("Datum"));
     EXPECT_EQ(date->Picture().Mask(), QStringLiteral("dd,mm,yyyy"));
+    EXPECT_TRUE(date->ShapedCarets());
+    EXPECT_TRUE(date->InsertMode());
+    QTest::keyClick(date, Qt::Key_Insert);
+    EXPECT_FALSE(date->InsertMode());
+    QTest::keyClick(date, Qt::Key_Insert);
     ASSERT_TRUE(table->insert());
     amount->SetText(QStringLiteral("1.234,5"));
     EXPECT_TRUE(WriteControlToField(amount));
