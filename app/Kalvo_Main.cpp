@@ -3,6 +3,7 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_MainTabs.h"
+#include "ui/Zeb_TraceForm.h"
 
 #include <QAction>
 #include <QMenu>
@@ -46,6 +47,13 @@ void TKalvo_Main::createTabs()
         auto *page = new QWidget(PageControl);
         page->setObjectName(QStringLiteral("TS_") + MainTabTable(tab.number));
         PageControl->addTab(page, tab.caption);
+    }
+    // A developer's trace tab behind the business tabs; the first business
+    // tab stays the active one.
+    if (CoreVars().traceFrame && CoreVars().traceFrame->Value()) {
+        auto *trace = new TTraceFrame(PageControl, QStringLiteral("TRACEMAIN"), QStringLiteral("<app>"));
+        PageControl->addTab(trace, QStringLiteral("Trace"));
+        PageControl->setCurrentIndex(0);
     }
 }
 

@@ -14,7 +14,29 @@ TUserInterface *&installed()
     return userInterface;
 }
 
+ListChoiceHook &listHook()
+{
+    static ListChoiceHook hook;
+    return hook;
+}
+
+DatePickHook &dateHook()
+{
+    static DatePickHook hook;
+    return hook;
+}
+
 } // namespace
+
+void SetListChoiceHook(ListChoiceHook hook)
+{
+    listHook() = std::move(hook);
+}
+
+void SetDatePickHook(DatePickHook hook)
+{
+    dateHook() = std::move(hook);
+}
 
 void InstallUserInterface(TUserInterface *userInterface)
 {
@@ -62,8 +84,16 @@ bool CanShowProgress()
 bool PickDate(QObject *control, QDate &date, const QString &caption, const QDate &startDate)
 {
     if (DialogsNeverBlock()) {
-        Log(0, QStringLiteral("PickDate ohne Bildschirm"), LOG_INFO);
-        return false;
+        const QDate start = startDate.isValid() ? startDate : (date.isValid() ? date : QDate::currentDate());
+        const std::optional<QDate> answer = dateHook() ? dateHook()(start, caption) : std::nullopt;
+        Log(0,
+            QStringLiteral("PickDate ohne Bildschirm -> ") +
+                (answer ? answer->toString(Qt::ISODate) : QStringLiteral("abgebrochen")),
+            LOG_INFO);
+        if (!answer || !answer->isValid())
+            return false;
+        date = *answer;
+        return true;
     }
     return UserInterface()->PickDate(control, date, caption, startDate);
 }
@@ -74,8 +104,19 @@ int ChooseFromList(QObject *ownerControl, QStringList &items, int initialIndex, 
     if (items.isEmpty())
         return -1;
     if (DialogsNeverBlock()) {
-        Log(0, QStringLiteral("ChooseFromList ohne Bildschirm: ") + caption, LOG_INFO);
-        return -1;
+        QStringList answered = items;
+        const std::optional<int> answer = listHook() ? listHook()(answered, caption) : std::nullopt;
+        const bool chosen = answer && *answer >= 0 && *answer < answered.size();
+        Log(0,
+            QStringLiteral("ChooseFromList ohne Bildschirm: ") + caption + QStringLiteral(" -> ") +
+                (chosen ? QString::number(*answer) : QStringLiteral("abgebrochen")),
+            LOG_INFO);
+        if (!chosen)
+            return -1;
+        // As the window does: deletions reach the caller only with a choice.
+        items = answered;
+        text = RemoveChars(items.at(*answer), markers);
+        return *answer;
     }
     return UserInterface()->ChooseFromList(ownerControl, items, initialIndex, showButtons, caption, colour, text,
                                            markers);

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QObject;
 
@@ -80,3 +82,14 @@ int ChooseFromList(QObject *ownerControl, QStringList &items, int initialIndex, 
 // As above with the items given as comma text.
 int ChooseFromList(QObject *ownerControl, const QString &commaText, int initialIndex, bool showButtons,
                    const QString &caption, TColor colour, QString &text, const QString &markers = QString());
+
+// Where no window can wait for a user, a list choice or a date pick asks its
+// hook first (tests and scripted runs answer them this way, as questions are
+// answered through SetQuestionAnswerHook); without a hook, or with no answer,
+// it counts as cancelled. The list hook gets the items and may change them
+// (an entry deleted in the window) and answers the chosen row. An empty
+// function removes the hook.
+using ListChoiceHook = std::function<std::optional<int>(QStringList &items, const QString &caption)>;
+void SetListChoiceHook(ListChoiceHook hook);
+using DatePickHook = std::function<std::optional<QDate>(const QDate &startDate, const QString &caption)>;
+void SetDatePickHook(DatePickHook hook);

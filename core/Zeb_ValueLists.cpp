@@ -62,3 +62,16 @@ QString ChosenValue(const QString &item)
     const QString plain = RemoveChars(item, QStringLiteral("[]@&*"));
     return ExpandValue(trimTrailingControl(cutBeforeAny(plain, QStringLiteral("~="))));
 }
+
+QStringList PushInputHistory(const QStringList &stack, const QString &text, int size)
+{
+    const QString entry = trimTrailingControl(text);
+    if (size <= 0 || entry.isEmpty())
+        return stack;
+    QStringList result = stack;
+    while (result.size() >= size)
+        result.removeLast();
+    result.removeIf([&entry](const QString &old) { return old.compare(entry, Qt::CaseInsensitive) == 0; });
+    result.prepend(entry);
+    return result;
+}

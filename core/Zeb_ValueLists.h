@@ -19,3 +19,10 @@ QString ExpandValue(const QString &text);
 // before its first "~" or "=", without trailing blanks and control
 // characters, then expanded.
 QString ChosenValue(const QString &item);
+
+// The input history (newest first) after `text` was pushed onto a stack of at
+// most `size` entries: while the stack is full the oldest entry is dropped
+// first; the text loses trailing blanks and control characters; every entry
+// equal to it (letter case ignored) is removed; the text goes on top. An empty
+// text or a size of 0 leaves the stack as it is.
+QStringList PushInputHistory(const QStringList &stack, const QString &text, int size);

@@ -56,16 +56,6 @@ QStringList InputDefaultItems(const QString &fieldName, tZeb_IniFile *settings)
     return WordList(RemoveChars(InputDefaultsOf(fieldName, settings), QStringLiteral("[]")), QStringLiteral(","));
 }
 
-QString InputDefaultValue(const QString &inputDefaults)
-{
-    const qsizetype open = inputDefaults.trimmed().indexOf(QLatin1Char('['));
-    if (open <= 0)
-        return QString();
-    const QString rest = inputDefaults.trimmed().mid(open + 1);
-    const qsizetype close = rest.indexOf(QLatin1Char(']'));
-    return close < 0 ? rest : rest.left(close);
-}
-
 int GetTabOrder(const QString &section, const QString &parentName, tZeb_IniFile *settings)
 {
     QString text;

@@ -15,8 +15,6 @@ class tZeb_IniFile;
 QString InputDefaultsOf(const QString &fieldName, tZeb_IniFile *settings);
 // The pick list: the items without the brackets.
 QStringList InputDefaultItems(const QString &fieldName, tZeb_IniFile *settings);
-// The text after the first "[" up to "]"; none when the list begins with it.
-QString InputDefaultValue(const QString &inputDefaults);
 // The position in the tab order: key parent name + ".TabOrder" of the
 // section, else TabOrder; -1 when neither is set.
 int GetTabOrder(const QString &section, const QString &parentName, tZeb_IniFile *settings);

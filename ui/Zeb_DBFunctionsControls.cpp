@@ -4,6 +4,7 @@
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DataSource.h"
 #include "data/engine/Zeb_DbDataSet.h"
+#include "ui/Zeb_MaskEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -119,6 +120,15 @@ bool WriteControlToField(QObject *control)
         return WriteTextEdit(field, memo->toPlainText(), memo->document()->isModified());
     if (const auto *memo = qobject_cast<const QTextEdit *>(control))
         return WriteTextEdit(field, memo->toPlainText(), memo->document()->isModified());
+    if (const auto *masked = qobject_cast<const TxMaskEdit *>(control)) {
+        // The mask knows what its text means (grouping marks, month names).
+        const TPictureValue value = masked->Value();
+        if (!value.valid)
+            return false;
+        if (field->type() == DbFieldType::String || field->type() == DbFieldType::Memo)
+            return field->setValue(value.value.toString());
+        return value.value.isNull() ? field->clear() : field->setValue(value.value);
+    }
     if (const auto *edit = qobject_cast<const QLineEdit *>(control))
         return WriteLineEdit(field, edit->text());
     return false;

@@ -23,8 +23,10 @@ bool ControlHasField(const QObject *control, const QString &names);
 // Pushes what the control shows into its field while the data set is
 // editing: check box -> boolean; combo box -> the text before the first "~"
 // or "=" (lists show value, "~" or "=", description); text edit (only when
-// modified) -> all lines into a memo field, else the first line; line edit ->
-// by the field's type (a date that cannot be read clears the field).
+// modified) -> all lines into a memo field, else the first line; masked edit
+// -> the value its picture mask reads (nothing for a text it cannot read);
+// other line edits -> by the field's type (a date that cannot be read clears
+// the field).
 // False when nothing was written.
 bool WriteControlToField(QObject *control);
 

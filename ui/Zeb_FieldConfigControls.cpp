@@ -3,11 +3,14 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
+#include "core/Zeb_TextUtils.h"
+#include "core/Zeb_ValueLists.h"
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_FieldConfigCaptions.h"
 #include "data/Zeb_FieldConfigInput.h"
 #include "data/engine/Zeb_DbDataSet.h"
 #include "ui/Zeb_DBFunctionsControls.h"
+#include "ui/Zeb_MaskEdit.h"
 
 #include <QAbstractScrollArea>
 #include <QCheckBox>
@@ -76,6 +79,43 @@ void StyleLineEdit(QLineEdit *edit, const DbField &field, const FieldStyle &styl
     }
 }
 
+// The mask a field's edit uses when its settings give none.
+QString FieldEditMask(const DbFieldDef &field)
+{
+    switch (field.type) {
+    case DbFieldType::Money:
+        return QStringLiteral("###,###,###.##");
+    case DbFieldType::Float:
+        return field.decimals > 0 ? QStringLiteral("###,###,###.") + QString(field.decimals, QLatin1Char('#'))
+                                  : QString();
+    default:
+        return QString();
+    }
+}
+
+// What a masked edit takes besides the line edit's style: mask, predefined
+// values, first and last field, and the colours of a disabled field.
+void StyleMaskEdit(TxMaskEdit *edit, const DbField &field, const FieldStyle &style, tZeb_IniFile *settings)
+{
+    QString mask = FitPictureMask(style.pictureMask, field.def(), Settings().currency);
+    if (mask.isEmpty())
+        mask = FieldEditMask(field.def());
+    edit->SetPicture(mask, PictureKindOf(field.type()));
+    edit->SetShapedCarets(true);
+    if (field.type() == DbFieldType::String && field.size() > 0)
+        edit->setMaxLength(field.size());
+    edit->SetDefaultList(WordList(InputDefaultsOf(field.name(), settings), QStringLiteral(",")));
+    edit->xIsFirstField = style.firstField;
+    edit->xIsLastField = style.lastField;
+    edit->xFieldColor = style.colour == clNone ? clWindow : style.colour;
+    // A refused text keeps the field's own colours; a disabled field shows
+    // grey text on the light 3-D colour.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Active, QPalette::Light));
+    palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::Disabled, QPalette::WindowText));
+    edit->setPalette(palette);
+}
+
 void StyleComboBox(QComboBox *combo, const DbField &field, tZeb_IniFile *settings)
 {
     combo->clear();
@@ -137,6 +177,8 @@ void ApplyFieldStyle(QWidget *control, tZeb_IniFile *settings, const MaskDefault
     ApplyControlFont(control, settings, section, defaults, isCheckBox ? QPalette::WindowText : QPalette::Text);
     if (auto *edit = qobject_cast<QLineEdit *>(control))
         StyleLineEdit(edit, *field, style, settings, defaults);
+    if (auto *masked = qobject_cast<TxMaskEdit *>(control))
+        StyleMaskEdit(masked, *field, style, settings);
     else if (auto *combo = qobject_cast<QComboBox *>(control))
         StyleComboBox(combo, *field, settings);
     else if (auto *memo = qobject_cast<QAbstractScrollArea *>(control))
@@ -148,7 +190,9 @@ void ApplyFieldStyle(QWidget *control, tZeb_IniFile *settings, const MaskDefault
 QString GetInputDefault(const QWidget *control, tZeb_IniFile *settings)
 {
     const QString field = GetControlFieldName(control);
-    return field.isEmpty() ? QString() : InputDefaultValue(InputDefaultsOf(field, settings));
+    return field.isEmpty()
+               ? QString()
+               : DefaultEntry(WordList(InputDefaultsOf(field, settings), QStringLiteral(",")), QStringLiteral("[]"));
 }
 
 bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet *dataSet)

@@ -6,8 +6,10 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_ValueLists.h"
 #include "ui/Zeb_DatePickForm.h"
 #include "ui/Zeb_ListBoxForm.h"
+#include "ui/Zeb_MaskEdit.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -15,33 +17,47 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QToolButton>
 
 namespace {
 
 const QString kHistorySection = QStringLiteral("DIALOGINPUTSTACK");
 
-QString shortDateFormat()
-{
-    const QString format = Settings().shortDateFormat;
-    return format.isEmpty() ? QStringLiteral("dd.MM.yyyy") : format;
-}
-
-QValidator *validatorFor(TInputType type, QObject *parent)
+TPictureKind kindOf(TInputType type)
 {
     switch (type) {
     case TInputType::Integer:
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?\\d*")), parent);
+        return TPictureKind::LongInt;
     case TInputType::Decimal:
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[+-]?[\\d .]*[,.]?\\d*")), parent);
+        return TPictureKind::Double;
+    case TInputType::Date:
+        return TPictureKind::Date;
     case TInputType::Time:
-        return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\d:.]*")), parent);
-    default:
-        return nullptr;
+        return TPictureKind::Time;
+    case TInputType::Text:
+        break;
     }
+    return TPictureKind::String;
+}
+
+InputAnswerHook &inputHook()
+{
+    static InputAnswerHook hook;
+    return hook;
+}
+
+QStringList storedHistory(const QString &key)
+{
+    if (key.isEmpty() || !MainIniFile())
+        return {};
+    return FromCommaText(MainIniFile()->ReadString(kHistorySection, key, QString()));
+}
+
+void storeHistory(const QString &key, const QStringList &history)
+{
+    if (!key.isEmpty() && MainIniFile())
+        MainIniFile()->WriteString(kHistorySection, key, ToCommaText(history));
 }
 
 } // namespace
@@ -60,39 +76,6 @@ InputPrompt ParseInputPrompt(const QString &message)
     prompt.caption = (semicolon < 0 ? text : text.left(semicolon)).trimmed();
     prompt.label = text.trimmed().replace(QLatin1Char(';'), QLatin1Char('\n'));
     return prompt;
-}
-
-QString PictureToInputMask(const QString &picture)
-{
-    static const QString kQtMaskChars = QStringLiteral("AaNnXx90DdhHBb#><!{}[]\\;");
-    QString mask;
-    for (const QChar c : picture) {
-        switch (c.unicode()) {
-        case '9':
-            mask += QLatin1Char('0');
-            break;
-        case '#':
-            mask += QLatin1Char('#');
-            break;
-        case 'A':
-        case 'a':
-        case 'L':
-        case 'l':
-            mask += QLatin1Char('a');
-            break;
-        case 'X':
-        case 'x':
-        case '!':
-            mask += QLatin1Char('x');
-            break;
-        default:
-            if (kQtMaskChars.contains(c))
-                mask += QLatin1Char('\\');
-            mask += c;
-            break;
-        }
-    }
-    return mask;
 }
 
 QString ToCommaText(const QStringList &items)
@@ -145,20 +128,6 @@ QStringList FromCommaText(const QString &text)
     return items;
 }
 
-QStringList PushHistory(const QStringList &history, const QString &entry, int limit)
-{
-    QStringList result;
-    if (!entry.isEmpty())
-        result << entry;
-    for (const QString &old : history) {
-        if (result.size() >= limit)
-            break;
-        if (!old.isEmpty() && old != entry)
-            result << old;
-    }
-    return result;
-}
-
 TInputDialog::TInputDialog(QWidget *owner, TInputType type, const QString &message, const QString &text,
                            const QString &historyKey)
     : TPopupForm(owner ? owner->window() : MainWindowForm(), Qt::Dialog), type_(type), historyKey_(historyKey)
@@ -171,13 +140,13 @@ TInputDialog::TInputDialog(QWidget *owner, TInputType type, const QString &messa
 
     PromptLabel = new QLabel(prompt.label, this);
     PromptLabel->setTextFormat(Qt::PlainText);
-    Edit = new QLineEdit(this);
+    Edit = new TxMaskEdit(this);
     Edit->setObjectName(QStringLiteral("ED_Input"));
-    if (!prompt.picture.isEmpty())
-        Edit->setInputMask(PictureToInputMask(prompt.picture));
-    if (QValidator *validator = validatorFor(type, Edit))
-        Edit->setValidator(validator);
-    Edit->setText(text);
+    Edit->xFieldLabel = prompt.caption;
+    Edit->SetPicture(prompt.picture, kindOf(type));
+    Edit->SetInputStackSize(historyKey.isEmpty() ? 0 : kInputHistorySize);
+    Edit->SetHistory(storedHistory(historyKey));
+    Edit->SetText(text);
     Edit->selectAll();
     Edit->installEventFilter(this);
     PromptLabel->setBuddy(Edit);
@@ -208,9 +177,11 @@ TInputDialog::TInputDialog(QWidget *owner, TInputType type, const QString &messa
     layout->addLayout(field);
     layout->addLayout(buttons);
     setMinimumWidth(320);
+}
 
-    if (!historyKey_.isEmpty() && MainIniFile())
-        history_ = FromCommaText(MainIniFile()->ReadString(kHistorySection, historyKey_, QString()));
+QStringList TInputDialog::History() const
+{
+    return Edit->History();
 }
 
 QString TInputDialog::Text() const
@@ -222,15 +193,14 @@ bool TInputDialog::Accept()
 {
     if (Finished())
         return true;
-    const QString text = Edit->text().trimmed();
-    if (type_ == TInputType::Date && !text.isEmpty() && DateFromText(text) < 0) {
-        ShowWarning(2202, text, Edit);
+    if (type_ == TInputType::Date && !Edit->Value().valid) {
+        ShowWarning(2202, Edit->text().trimmed(), Edit);
         Edit->setFocus();
         return false;
     }
-    if (!historyKey_.isEmpty() && MainIniFile()) {
-        history_ = PushHistory(history_, Edit->text());
-        MainIniFile()->WriteString(kHistorySection, historyKey_, ToCommaText(history_));
+    if (!historyKey_.isEmpty()) {
+        Edit->PushHistory();
+        storeHistory(historyKey_, Edit->History());
     }
     finish(QMessageBox::Ok);
     return true;
@@ -251,12 +221,7 @@ void TInputDialog::finish(QMessageBox::StandardButton result)
 
 void TInputDialog::OpenHistory()
 {
-    QString chosen;
-    QStringList items = history_;
-    if (ChooseFromList(Edit, items, 0, false, windowTitle(), clWindow, chosen) >= 0) {
-        history_ = items;
-        Edit->setText(chosen);
-    }
+    Edit->ShowHistoryList();
 }
 
 void TInputDialog::OpenCalendar()
@@ -264,7 +229,7 @@ void TInputDialog::OpenCalendar()
     const double serial = DateFromText(Edit->text().trimmed());
     QDate date = serial >= 0 ? FromDateSerial(serial).date() : QDate::currentDate();
     if (PickDate(Edit, date))
-        Edit->setText(date.toString(shortDateFormat()));
+        Edit->SetValue(date);
 }
 
 QMessageBox::StandardButton TInputDialog::ExecModal()
@@ -283,9 +248,6 @@ bool TInputDialog::eventFilter(QObject *watched, QEvent *event)
             return true;
         case Qt::Key_Escape:
             Cancel();
-            return true;
-        case Qt::Key_F4:
-            Edit->clear();
             return true;
         case Qt::Key_F9:
             if (type_ == TInputType::Date) {
@@ -317,12 +279,25 @@ QMessageBox::StandardButton AskInput(QWidget *owner, QString &text, TInputType t
 {
     const QString prompt = messageNumber != 0 ? MessageText(messageNumber, message) : message;
     if (DialogsNeverBlock()) {
-        Log(messageNumber, QStringLiteral("AskInput ohne Bildschirm: ") + prompt, LOG_INFO);
-        return QMessageBox::Cancel;
+        const std::optional<QString> answer = inputHook() ? inputHook()(messageNumber, prompt, text) : std::nullopt;
+        Log(messageNumber,
+            QStringLiteral("AskInput ohne Bildschirm: ") + prompt +
+                (answer ? QStringLiteral(" -> OK") : QStringLiteral(" -> abgebrochen")),
+            LOG_INFO);
+        if (!answer)
+            return QMessageBox::Cancel;
+        text = *answer;
+        storeHistory(historyKey, PushInputHistory(storedHistory(historyKey), text, kInputHistorySize));
+        return QMessageBox::Ok;
     }
     TInputDialog dialog(owner, type, prompt, text, historyKey);
     const QMessageBox::StandardButton result = dialog.ExecModal();
     if (result == QMessageBox::Ok)
         text = dialog.Text();
     return result;
+}
+
+void SetInputAnswerHook(InputAnswerHook hook)
+{
+    inputHook() = std::move(hook);
 }

@@ -4,11 +4,13 @@
 
 #include <QMessageBox>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TxMaskEdit;
 
 enum class TInputType { Text, Integer, Decimal, Date, Time };
 
@@ -22,20 +24,14 @@ struct InputPrompt {
 };
 InputPrompt ParseInputPrompt(const QString &message);
 
-// The Qt input mask for a picture mask: "9" a digit, "#" a digit or sign,
-// "A"/"a"/"L"/"l" a letter, "X"/"x"/"!" any character; every other character
-// is a fixed character of the mask.
-QString PictureToInputMask(const QString &picture);
-
 // Comma text as the settings files keep lists: items joined by ",", an item
 // with a blank, comma or double quote enclosed in double quotes (inner quotes
 // doubled).
 QString ToCommaText(const QStringList &items);
 QStringList FromCommaText(const QString &text);
 
-// The input history after `entry` was accepted: the entry first, without
-// repeats, at most `limit` entries.
-QStringList PushHistory(const QStringList &history, const QString &entry, int limit = 20);
+// Entries the input window keeps in its history.
+constexpr int kInputHistorySize = 20;
 
 // The input window: one edit field of a data type with its label, history
 // and for dates a calendar button.
@@ -46,13 +42,13 @@ public:
                  const QString &historyKey);
 
     QLabel *PromptLabel = nullptr;
-    QLineEdit *Edit = nullptr;
+    TxMaskEdit *Edit = nullptr;
     QToolButton *DateButton = nullptr; // dates only
     QPushButton *OkButton = nullptr;
     QPushButton *CancelButton = nullptr;
 
     QString Text() const;
-    QStringList History() const { return history_; }
+    QStringList History() const;
     QMessageBox::StandardButton Result() const { return result_; }
 
     // OK: a date that is not valid is refused with warning 2202; otherwise
@@ -74,7 +70,6 @@ private:
 
     TInputType type_;
     QString historyKey_;
-    QStringList history_;
     QMessageBox::StandardButton result_ = QMessageBox::Cancel;
 };
 
@@ -84,3 +79,11 @@ private:
 // with `text` set, or Cancel (also when no display can show the window).
 QMessageBox::StandardButton AskInput(QWidget *owner, QString &text, TInputType type, int messageNumber,
                                      const QString &message, const QString &historyKey = QString());
+
+// Where no window can wait for a user, AskInput asks this function first
+// (tests and scripted runs answer it this way): it gets the message number,
+// the prompt and the current text and answers the entered text, or nothing
+// for Cancel. An answer counts as OK (the history is kept as after OK). An
+// empty function removes the hook; without one AskInput answers Cancel.
+using InputAnswerHook = std::function<std::optional<QString>(int number, const QString &prompt, const QString &text)>;
+void SetInputAnswerHook(InputAnswerHook hook);

@@ -11,6 +11,7 @@
 #include "ui/Zeb_LogViewFrame.h"
 #include "ui/Zeb_Startup.h"
 #include "ui/Zeb_StatusBar.h"
+#include "ui/Zeb_TraceForm.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -109,7 +110,7 @@ QAction *TMainForm::AddAction(const QString &name, const QString &caption, int t
 
 void TMainForm::createActions()
 {
-    // The settings dialog, the trace window and the table import are separate
+    // The settings dialog and the table import are separate
     // windows; their actions get a handler when those windows join the program.
     Action_Setup = AddAction(QStringLiteral("Action_Setup"), QStringLiteral("Einstellungen..."), TagSetup);
     FilePrintSetup1 = AddAction(QStringLiteral("FilePrintSetup1"), QStringLiteral("&Druckereinstellungen..."),
@@ -134,7 +135,9 @@ void TMainForm::createActions()
                                 [this] { resize(1024, 768); });
     Action_1280x1024 = AddAction(QStringLiteral("Action_1280x1024"), QStringLiteral("1280 * 1024"), TagWindowSize,
                                  [this] { resize(1280, 1024); });
-    Action_Trace = AddAction(QStringLiteral("Action_Trace"), QStringLiteral("Trace"), TagTrace);
+    Action_Trace = AddAction(QStringLiteral("Action_Trace"), QStringLiteral("Trace"), TagTrace, [] {
+        OpenTraceWindow(QStringLiteral("Kalvorix Tracer"), QStringLiteral("TRACE"), 0, false, QStringLiteral("<app>"));
+    });
     Action_ShowlogFile = AddAction(QStringLiteral("Action_ShowlogFile"), QStringLiteral("Programm-Logdatei"),
                                    TagLogFile, [] { OpenLogViewer(); });
     Action_ImportData = AddAction(QStringLiteral("Action_ImportData"), QStringLiteral("Import"), TagImport);

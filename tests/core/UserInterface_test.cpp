@@ -131,3 +131,39 @@ TEST(UserInterface, AnInstalledOneGetsProgressPasswordsDatesAndLists)
     QStringList none;
     EXPECT_EQ(ChooseFromList(nullptr, none, 0, true, QString(), clWindow, text), -1);
 }
+
+TEST(ScriptedAnswers, ListChoiceAndDatePickAnswerThroughTheirHooks)
+{
+    ScopedWorkDir work;
+    InstallUserInterface(nullptr);
+    QStringList items = {"Herr", "Frau", "[Firma]"};
+    QString text;
+    // Without a hook: cancelled, nothing changed.
+    EXPECT_EQ(ChooseFromList(nullptr, items, 0, false, "Anrede", clWindow, text, "[]"), -1);
+    EXPECT_EQ(items.size(), 3);
+    SetListChoiceHook([](QStringList &shown, const QString &caption) -> std::optional<int> {
+        if (caption != QLatin1String("Anrede"))
+            return std::nullopt;
+        shown.removeAt(0); // deleted in the window
+        return 1;
+    });
+    EXPECT_EQ(ChooseFromList(nullptr, items, 0, false, "Anrede", clWindow, text, "[]"), 1);
+    EXPECT_EQ(items, (QStringList{"Frau", "[Firma]"}));
+    EXPECT_EQ(text, QStringLiteral("Firma"));
+    EXPECT_EQ(ChooseFromList(nullptr, items, 0, false, "Andere", clWindow, text, "[]"), -1);
+    SetListChoiceHook([](QStringList &, const QString &) -> std::optional<int> { return 7; });
+    EXPECT_EQ(ChooseFromList(nullptr, items, 0, false, "Anrede", clWindow, text, "[]"), -1); // no such row
+    SetListChoiceHook({});
+
+    QDate date(2026, 1, 1);
+    EXPECT_FALSE(PickDate(nullptr, date));
+    QDate seenStart;
+    SetDatePickHook([&seenStart](const QDate &start, const QString &) -> std::optional<QDate> {
+        seenStart = start;
+        return start.addDays(3);
+    });
+    EXPECT_TRUE(PickDate(nullptr, date));
+    EXPECT_EQ(seenStart, QDate(2026, 1, 1));
+    EXPECT_EQ(date, QDate(2026, 1, 4));
+    SetDatePickHook({});
+}

@@ -71,3 +71,18 @@ TEST(ValueLists, ChosenValueDropsMarkersCommentsAndTrailingBlanks)
     for (const Case &c : cases)
         EXPECT_EQ(ChosenValue(QString::fromLatin1(c.item)), QString::fromLatin1(c.expected)) << c.item;
 }
+
+TEST(ValueLists, HistoryStackDropsTheOldestForSpaceThenMovesRepeatsToTheTop)
+{
+    QStringList stack = {"A", "B", "C"};
+    stack = PushInputHistory(stack, "B", 3);
+    EXPECT_EQ(stack, (QStringList{"B", "A"}));
+    stack = PushInputHistory(stack, "D", 3);
+    EXPECT_EQ(stack, (QStringList{"D", "B", "A"}));
+    // Trailing blanks and control characters cut, repeats found in any letter case.
+    EXPECT_EQ(PushInputHistory({"tee", "x"}, "TEE \t\r", 5), (QStringList{"TEE", "x"}));
+    EXPECT_EQ(PushInputHistory({"a"}, "  ", 5), (QStringList{"a"}));
+    EXPECT_EQ(PushInputHistory({"a"}, "b", 0), (QStringList{"a"}));
+    // A stack loaded larger than its size is brought down to it.
+    EXPECT_EQ(PushInputHistory({"a", "b", "c", "d"}, "e", 2), (QStringList{"e", "a"}));
+}

@@ -1,6 +1,7 @@
 #include "support/FormTestSupport.h"
 
 #include "ui/Zeb_InputDialog.h"
+#include "ui/Zeb_MaskEdit.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -31,13 +32,17 @@ TEST(InputPrompt, CaptionLabelAndPicture)
     }
 }
 
-TEST(InputPrompt, PictureMasks)
+TEST(InputDialog, ThePictureInBracesMasksTheField)
 {
-    EXPECT_EQ(PictureToInputMask("99.99.9999"), "00.00.0000");
-    EXPECT_EQ(PictureToInputMask("AAA-999"), "aaa-000");
-    EXPECT_EQ(PictureToInputMask("XX!"), "xxx");
-    EXPECT_EQ(PictureToInputMask("#9,99"), "#0,00");
-    EXPECT_EQ(PictureToInputMask("H0>"), "\\H\\0\\>");
+    ProgramEnvironment program;
+    TInputDialog dialog(nullptr, TInputType::Integer, QStringLiteral("Menge;Menge:{##,###}"), QString(), QString());
+    dialog.show();
+    QTest::keyClicks(dialog.Edit, QStringLiteral("123456"));
+    EXPECT_EQ(dialog.Edit->text(), QStringLiteral("12.345"));
+    TInputDialog date(nullptr, TInputType::Text, QStringLiteral("Code;Code:{!!-99}"), QString(), QString());
+    date.show();
+    QTest::keyClicks(date.Edit, QStringLiteral("ab12"));
+    EXPECT_EQ(date.Edit->text(), QStringLiteral("AB-12"));
 }
 
 TEST(InputHistory, CommaTextRoundTrips)
@@ -52,13 +57,6 @@ TEST(InputHistory, CommaTextRoundTrips)
         EXPECT_EQ(FromCommaText(ToCommaText(items)), items) << ToCommaText(items).toStdString();
     EXPECT_EQ(ToCommaText({"mit Blank", "x,y", "q\"q"}), "\"mit Blank\",\"x,y\",\"q\"\"q\"");
     EXPECT_EQ(FromCommaText(""), QStringList{});
-}
-
-TEST(InputHistory, NewestFirstWithoutRepeatsAndLimited)
-{
-    EXPECT_EQ(PushHistory({"b", "a"}, "a"), (QStringList{"a", "b"}));
-    EXPECT_EQ(PushHistory({"b", "a"}, "c", 2), (QStringList{"c", "b"}));
-    EXPECT_EQ(PushHistory({"b"}, ""), (QStringList{"b"}));
 }
 
 TEST(InputDialog, HistoryIsReadAndStoredUnderItsKey)
@@ -136,4 +134,25 @@ TEST(InputDialog, WithoutDisplayAskInputCancelsAndKeepsTheText)
     QString text = QStringLiteral("alt");
     EXPECT_EQ(AskInput(nullptr, text, TInputType::Text, 0, QStringLiteral("Frage;Text:")), QMessageBox::Cancel);
     EXPECT_EQ(text, QStringLiteral("alt"));
+}
+
+TEST(InputDialog, WithoutDisplayAHookAnswersAndTheHistoryIsKept)
+{
+    ProgramEnvironment program({QStringLiteral("[DIALOGINPUTSTACK]\r\nSUCHE=Sencha,Darjeeling\r\n")});
+    QString seenPrompt;
+    SetInputAnswerHook([&seenPrompt](int, const QString &prompt, const QString &) -> std::optional<QString> {
+        seenPrompt = prompt;
+        return QStringLiteral("darjeeling ");
+    });
+    QString text = QStringLiteral("alt");
+    EXPECT_EQ(AskInput(nullptr, text, TInputType::Text, 0, QStringLiteral("Suche;Tee:"), QStringLiteral("SUCHE")),
+              QMessageBox::Ok);
+    EXPECT_EQ(text, QStringLiteral("darjeeling "));
+    EXPECT_EQ(seenPrompt, QStringLiteral("Suche;Tee:"));
+    // Trailing blanks cut, the same entry in other letter case replaced.
+    EXPECT_EQ(MainIniFile()->ReadString(QStringLiteral("DIALOGINPUTSTACK"), QStringLiteral("SUCHE"), QString()),
+              QStringLiteral("darjeeling,Sencha"));
+    SetInputAnswerHook([](int, const QString &, const QString &) { return std::optional<QString>(); });
+    EXPECT_EQ(AskInput(nullptr, text, TInputType::Text, 0, QStringLiteral("Suche;Tee:")), QMessageBox::Cancel);
+    SetInputAnswerHook({});
 }

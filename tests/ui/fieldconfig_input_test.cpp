@@ -51,7 +51,8 @@ TEST(InputDefaults, PickListAndDefaultValue)
     tZeb_IniFile settings(work.filePath(QStringLiteral("T.INI")), true, false, false);
     const DefaultCase cases[] = {
         {"Herr,Frau,[Firma]", "Herr|Frau|Firma", "Firma"},
-        {"[Firma],Herr,Frau", "Firma|Herr|Frau", ""},
+        {"[Firma],Herr,Frau", "Firma|Herr|Frau", "Firma"},
+        {"Herr,[$CURRENTUSER]", "Herr|$CURRENTUSER", "TESTER"},
         {"Herr,[Frau],Firma", "Herr|Frau|Firma", "Frau"},
         {"Herr,,Frau", "Herr|Frau", ""},
         {"", "", ""},
@@ -72,8 +73,11 @@ TEST_F(FieldInput, InputDefaultsFallBackToTheProgramIni)
 {
     programIni(QStringLiteral("[INPUTDEFAULTS]\nZahlart=Rechnung,[Bar]\nAnrede=Herr\n"));
     set(QStringLiteral("INPUTDEFAULTS"), QStringLiteral("Anrede"), QStringLiteral("Frau,[Firma]"));
-    EXPECT_EQ(InputDefaultValue(InputDefaultsOf(QStringLiteral("Zahlart"), settings.get())), QStringLiteral("Bar"));
-    EXPECT_EQ(InputDefaultValue(InputDefaultsOf(QStringLiteral("Anrede"), settings.get())), QStringLiteral("Firma"));
+    QWidget payment, salutation;
+    BindControl(&payment, nullptr, QStringLiteral("Zahlart"));
+    BindControl(&salutation, nullptr, QStringLiteral("Anrede"));
+    EXPECT_EQ(GetInputDefault(&payment, settings.get()), QStringLiteral("Bar"));
+    EXPECT_EQ(GetInputDefault(&salutation, settings.get()), QStringLiteral("Firma"));
     EXPECT_EQ(InputDefaultsOf(QStringLiteral("Ort"), settings.get()), QString());
 }
 
