@@ -1,3 +1,10 @@
+# The precompiled header of every target: the Qt and standard headers that
+# most files include. All of <QtCore/QtCore> made a header of 270 MB that every
+# compile had to map, which cost more than it saved.
+set(KALVO_PCH_HEADERS
+    <QCoreApplication> <QObject> <QString> <QStringList> <QList> <QHash> <QVariant> <QDateTime> <QDir> <QFile> <QFileInfo>
+    <QRegularExpression> <algorithm> <functional> <memory> <optional> <vector>)
+
 # kalvo_add_library(<name> [DEPENDS libs...])
 # One static library per folder; every .cpp of the folder belongs to it. A
 # folder without sources yet gives an interface library that passes its
@@ -26,7 +33,7 @@ function(kalvo_add_library name)
   target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}/generated")
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
-  target_precompile_headers(${name} PRIVATE <QtCore/QtCore>)
+  target_precompile_headers(${name} PRIVATE ${KALVO_PCH_HEADERS})
 endfunction()
 
 # kalvo_add_tests(<name> APPLICATION Core|Gui|Widgets LIBS libs... [SUPPORT files...])
@@ -48,7 +55,7 @@ function(kalvo_add_tests name)
     target_link_libraries(${target} PRIVATE kalvo_ui)
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra)
-  target_precompile_headers(${target} PRIVATE <QtCore/QtCore> <gtest/gtest.h>)
+  target_precompile_headers(${target} PRIVATE ${KALVO_PCH_HEADERS} <gtest/gtest.h>)
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

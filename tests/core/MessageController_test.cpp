@@ -6,6 +6,7 @@
 #include "core/Zeb_TextUtils.h"
 
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <stdexcept>
 
