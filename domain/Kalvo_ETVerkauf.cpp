@@ -25,6 +25,42 @@ const QString kComma = QStringLiteral(",");
 const QString kDocumentKey = QStringLiteral("AuftragNummer");
 const QString kMaterial = QStringLiteral("Material");
 
+// The keys of the section and the settings they hold.
+const std::pair<const char *, QString TETVerkaufSettings::*> kTextKeys[] = {
+    {"RepStatus", &TETVerkaufSettings::RepStatus},
+    {"Statusdatum", &TETVerkaufSettings::Statusdatum},
+    {"ET-Status", &TETVerkaufSettings::ETStatusTable},
+    {"ET-DruckStatus", &TETVerkaufSettings::ETDruckStatusTable},
+    {"RepEndStatus", &TETVerkaufSettings::RepEndStatus},
+    {"RepFertigStatus", &TETVerkaufSettings::RepFertigStatus},
+    {"SAMMELZAHLER", &TETVerkaufSettings::Sammelzahler},
+    {"RE-Prefix", &TETVerkaufSettings::RePrefix},
+    {"DiverseKundenNummer", &TETVerkaufSettings::DiverseKundenNummer},
+    {"RechAdressDataLink", &TETVerkaufSettings::RechAdressDataLink},
+    {"EndKundeAdressDataLink", &TETVerkaufSettings::EndKundeAdressDataLink},
+    {"AuftragAdressDataLink", &TETVerkaufSettings::AuftragAdressDataLink},
+    {"LieferAdressDataLink", &TETVerkaufSettings::LieferAdressDataLink},
+    {"UpdateAdressDataLink", &TETVerkaufSettings::UpdateAdressDataLink},
+    {"RechnungNameFelder", &TETVerkaufSettings::RechnungNameFelder},
+    {"ETLieferNameFelder", &TETVerkaufSettings::ETLieferNameFelder},
+    {"AuftragNameFelder", &TETVerkaufSettings::AuftragNameFelder},
+    {"SetLieferAdresse", &TETVerkaufSettings::SetLieferAdresse},
+    {"StandardPreisgruppe", &TETVerkaufSettings::StandardPreisgruppe},
+    {"ZahlStatus", &TETVerkaufSettings::ZahlStatus},
+    {"ZahlStatusFeld", &TETVerkaufSettings::ZahlStatusFeld},
+    {"BezahlDatumFeld", &TETVerkaufSettings::BezahlDatumFeld},
+    {"BezahlArtFeld", &TETVerkaufSettings::BezahlArtFeld},
+    {"Pauschsaetze", &TETVerkaufSettings::Pauschsaetze},
+    {"LieferAdresse", &TETVerkaufSettings::LieferAdresse},
+    {"ETStatus", &TETVerkaufSettings::ETStatus},
+    {"ETStatusWI", &TETVerkaufSettings::ETStatusWI},
+};
+const std::pair<const char *, bool TETVerkaufSettings::*> kFlagKeys[] = {
+    {"VersandOVR", &TETVerkaufSettings::VersandOVR},
+    {"KVA_Anzahlung", &TETVerkaufSettings::KVA_Anzahlung},
+    {"RechEmpfausAdressen", &TETVerkaufSettings::RechEmpfausAdressen},
+};
+
 // Lists of codes and names may be written with blanks after the commas.
 bool InList(const QString &word, const QString &list)
 {
@@ -87,38 +123,10 @@ void TETVerkauf::readSettings()
     if (!ini)
         return;
     TETVerkaufSettings &s = settings_;
-    auto text = [&](const char *key, QString &value) { value = ini->ReadString(section_, QLatin1String(key), value); };
-    auto flag = [&](const char *key, bool &value) { value = ini->ReadBool(section_, QLatin1String(key), value); };
-    text("RepStatus", s.RepStatus);
-    text("Statusdatum", s.Statusdatum);
-    text("ET-Status", s.ETStatusTable);
-    text("ET-DruckStatus", s.ETDruckStatusTable);
-    text("RepEndStatus", s.RepEndStatus);
-    text("RepFertigStatus", s.RepFertigStatus);
-    text("SAMMELZAHLER", s.Sammelzahler);
-    text("RE-Prefix", s.RePrefix);
-    text("DiverseKundenNummer", s.DiverseKundenNummer);
-    text("RechAdressDataLink", s.RechAdressDataLink);
-    text("EndKundeAdressDataLink", s.EndKundeAdressDataLink);
-    text("AuftragAdressDataLink", s.AuftragAdressDataLink);
-    text("LieferAdressDataLink", s.LieferAdressDataLink);
-    text("UpdateAdressDataLink", s.UpdateAdressDataLink);
-    text("RechnungNameFelder", s.RechnungNameFelder);
-    text("ETLieferNameFelder", s.ETLieferNameFelder);
-    text("AuftragNameFelder", s.AuftragNameFelder);
-    text("SetLieferAdresse", s.SetLieferAdresse);
-    text("StandardPreisgruppe", s.StandardPreisgruppe);
-    text("ZahlStatus", s.ZahlStatus);
-    text("ZahlStatusFeld", s.ZahlStatusFeld);
-    text("BezahlDatumFeld", s.BezahlDatumFeld);
-    text("BezahlArtFeld", s.BezahlArtFeld);
-    text("Pauschsaetze", s.Pauschsaetze);
-    flag("VersandOVR", s.VersandOVR);
-    flag("KVA_Anzahlung", s.KVA_Anzahlung);
-    text("LieferAdresse", s.LieferAdresse);
-    flag("RechEmpfausAdressen", s.RechEmpfausAdressen);
-    text("ETStatus", s.ETStatus);
-    text("ETStatusWI", s.ETStatusWI);
+    for (const auto &[key, member] : kTextKeys)
+        s.*member = ini->ReadString(section_, QLatin1String(key), s.*member);
+    for (const auto &[key, member] : kFlagKeys)
+        s.*member = ini->ReadBool(section_, QLatin1String(key), s.*member);
     s.VersandWG = ini->ReadString(kMaterial, QStringLiteral("VersandWG"), s.VersandWG);
     s.AutoUpdateLager = ini->ReadBool(kMaterial, QStringLiteral("AutoUpdateLager"), s.AutoUpdateLager);
 }
@@ -129,38 +137,10 @@ void TETVerkauf::ApplySettings()
     if (!ini)
         return;
     const TETVerkaufSettings &s = settings_;
-    auto text = [&](const char *key, const QString &value) { ini->WriteString(section_, QLatin1String(key), value); };
-    auto flag = [&](const char *key, bool value) { ini->WriteBool(section_, QLatin1String(key), value); };
-    text("RepStatus", s.RepStatus);
-    text("Statusdatum", s.Statusdatum);
-    text("ET-Status", s.ETStatusTable);
-    text("ET-DruckStatus", s.ETDruckStatusTable);
-    text("RepEndStatus", s.RepEndStatus);
-    text("RepFertigStatus", s.RepFertigStatus);
-    text("SAMMELZAHLER", s.Sammelzahler);
-    text("RE-Prefix", s.RePrefix);
-    text("DiverseKundenNummer", s.DiverseKundenNummer);
-    text("RechAdressDataLink", s.RechAdressDataLink);
-    text("EndKundeAdressDataLink", s.EndKundeAdressDataLink);
-    text("AuftragAdressDataLink", s.AuftragAdressDataLink);
-    text("LieferAdressDataLink", s.LieferAdressDataLink);
-    text("UpdateAdressDataLink", s.UpdateAdressDataLink);
-    text("RechnungNameFelder", s.RechnungNameFelder);
-    text("ETLieferNameFelder", s.ETLieferNameFelder);
-    text("AuftragNameFelder", s.AuftragNameFelder);
-    text("SetLieferAdresse", s.SetLieferAdresse);
-    text("StandardPreisgruppe", s.StandardPreisgruppe);
-    text("ZahlStatus", s.ZahlStatus);
-    text("ZahlStatusFeld", s.ZahlStatusFeld);
-    text("BezahlDatumFeld", s.BezahlDatumFeld);
-    text("BezahlArtFeld", s.BezahlArtFeld);
-    text("Pauschsaetze", s.Pauschsaetze);
-    flag("VersandOVR", s.VersandOVR);
-    flag("KVA_Anzahlung", s.KVA_Anzahlung);
-    text("LieferAdresse", s.LieferAdresse);
-    flag("RechEmpfausAdressen", s.RechEmpfausAdressen);
-    text("ETStatus", s.ETStatus);
-    text("ETStatusWI", s.ETStatusWI);
+    for (const auto &[key, member] : kTextKeys)
+        ini->WriteString(section_, QLatin1String(key), s.*member);
+    for (const auto &[key, member] : kFlagKeys)
+        ini->WriteBool(section_, QLatin1String(key), s.*member);
     ini->WriteString(kMaterial, QStringLiteral("VersandWG"), s.VersandWG);
     ini->WriteBool(kMaterial, QStringLiteral("AutoUpdateLager"), s.AutoUpdateLager);
     ini->UpdateFile();
