@@ -2,6 +2,7 @@
 
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
+#include "ui/Zeb_ColumnAlign.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -22,18 +23,6 @@ namespace {
 const QString kCaptionSection = QStringLiteral("DEFAULT");
 constexpr int kCellPadding = 8;
 constexpr int kMinimumColumnWidth = 16;
-
-Qt::Alignment qtAlignment(TColumnAlign align)
-{
-    switch (align) {
-    case TColumnAlign::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case TColumnAlign::Centre:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
 
 // Colour cells hold the program's colour values (0x00BBGGRR).
 QColor cellColour(const QVariant &value)
@@ -198,7 +187,7 @@ QVariant TColumnGridModel::data(const QModelIndex &index, int role) const
             return Cell(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
         return QVariant();
     case Qt::TextAlignmentRole:
-        return static_cast<int>(qtAlignment(column.align));
+        return static_cast<int>(ToQtAlignment(column.align));
     case Qt::ToolTipRole:
         if (column.kind == TGridColumnKind::Memo || column.kind == TGridColumnKind::Hyperlink)
             return Cell(index.row(), index.column()).toString();
@@ -232,7 +221,7 @@ QVariant TColumnGridModel::headerData(int section, Qt::Orientation orientation, 
     case Qt::DisplayRole:
         return column.caption;
     case Qt::TextAlignmentRole:
-        return static_cast<int>(qtAlignment(column.align));
+        return static_cast<int>(ToQtAlignment(column.align));
     case Qt::BackgroundRole:
         return column.headerColour.isValid() ? QVariant(column.headerColour) : QVariant();
     default:

@@ -1,6 +1,7 @@
 #include "ui/Zeb_ColumnListView.h"
 
 #include "core/Zeb_FileUtils.h"
+#include "ui/Zeb_ColumnAlign.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -8,18 +9,6 @@
 namespace {
 
 const char *const kCheckBoxesProperty = "ListViewCheckBoxes";
-
-Qt::Alignment qtAlignment(TColumnAlign align)
-{
-    switch (align) {
-    case TColumnAlign::Right:
-        return Qt::AlignRight | Qt::AlignVCenter;
-    case TColumnAlign::Centre:
-        return Qt::AlignHCenter | Qt::AlignVCenter;
-    default:
-        return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
 
 TColumnAlign alignOrdinal(int alignment)
 {
@@ -55,7 +44,7 @@ void SetListViewColumns(QTreeWidget *view, const QString &spec, QChar separator,
     for (int column = 0; column < entries.size(); ++column) {
         const TListViewColumnEntry &entry = entries.at(column);
         header->setText(column, entry.caption);
-        header->setTextAlignment(column, qtAlignment(entry.align));
+        header->setTextAlignment(column, ToQtAlignment(entry.align));
         if (entry.width > 0)
             view->setColumnWidth(column, entry.width);
         else if (entry.width == 0)
