@@ -3,6 +3,7 @@
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTypes.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -207,8 +208,9 @@ int Placer::columnRefEnd(int k) const
 // one; -1 for none.
 int Placer::moneyOperandEnd(int k) const
 {
-    if (k + 1 < size() && WordIn(tok(k), {QStringLiteral("sum"), QStringLiteral("min"), QStringLiteral("max"),
-                                          QStringLiteral("total")}) &&
+    if (k + 1 < size() &&
+        WordIn(tok(k),
+               {QStringLiteral("sum"), QStringLiteral("min"), QStringLiteral("max"), QStringLiteral("total")}) &&
         symbol(k + 1, "(")) {
         const int close = match_[k + 1];
         const int inner = moneyOperandEnd(k + 2);
@@ -381,8 +383,8 @@ void Placer::compare(int s, int e, int a, int b)
     if (partner == Partner::Empty)
         return;
     if (partner == Partner::Select)
-        return refuse(QStringLiteral("money column %1 compared with a sub-select cannot be converted")
-                          .arg(operandName(s, e)));
+        return refuse(
+            QStringLiteral("money column %1 compared with a sub-select cannot be converted").arg(operandName(s, e)));
     if (partner == Partner::Expression)
         return toAmount(s, e);
     scale(a, b, false);
@@ -399,8 +401,8 @@ bool Placer::bareSelectItem(int s, int e)
         return false;
     // The item ends here, or an alias follows.
     const int next = e + 1;
-    if (!(next == size() || symbol(next, ",") || symbol(next, ")") || symbol(next, ";") ||
-          word(next, "FROM") || word(next, "AS") || (IsName(tok(next)) && !WordIn(tok(next), StopWords()))))
+    if (!(next == size() || symbol(next, ",") || symbol(next, ")") || symbol(next, ";") || word(next, "FROM") ||
+          word(next, "AS") || (IsName(tok(next)) && !WordIn(tok(next), StopWords()))))
         return false;
     if (clause != mainSelect_) {
         // A sub-select that gives rows (FROM, IN, EXISTS, a common table

@@ -18,8 +18,8 @@ struct MoneyColumns {
 
 // What placing the amounts of a statement found.
 struct MoneyPlacement {
-    QString error;            // not empty: the statement cannot be answered right
-    QList<int> params;        // bound values (numbered over "?" and ":name") that are amounts
+    QString error;               // not empty: the statement cannot be answered right
+    QList<int> params;           // bound values (numbered over "?" and ":name") that are amounts
     QHash<int, QString> results; // result column of the main SELECT -> money column it reads in storage form
 };
 

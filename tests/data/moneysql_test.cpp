@@ -108,7 +108,7 @@ protected:
             for (int c = 0; c < query.fieldCount(); ++c) {
                 const DbField *field = query.field(c);
                 values << (field->type() == DbFieldType::Money ? field->asString()
-                                                                : QString::number(field->asFloat(), 'g', 10));
+                                                               : QString::number(field->asFloat(), 'g', 10));
             }
             rows << values.join(QLatin1Char('|'));
         }
