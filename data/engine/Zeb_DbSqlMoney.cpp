@@ -380,12 +380,11 @@ void Placer::assign(int a, int b)
 void Placer::compare(int s, int e, int a, int b)
 {
     const Partner partner = classify(a, b);
-    if (partner == Partner::Empty)
-        return;
     if (partner == Partner::Select)
         return refuse(
             QStringLiteral("money column %1 compared with a sub-select cannot be converted").arg(operandName(s, e)));
-    if (partner == Partner::Expression)
+    // Nothing found beside it (CASE ... END): an expression as well.
+    if (partner == Partner::Expression || partner == Partner::Empty)
         return toAmount(s, e);
     scale(a, b, false);
 }
