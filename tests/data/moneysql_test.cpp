@@ -2,7 +2,10 @@
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbSqlRewriter.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "support/TestSupport.h"
 #include "tests/data/support/DbTestEnv.h"
+
+#include "core/Zeb_Log.h"
 
 namespace {
 
@@ -159,6 +162,8 @@ TEST_P(MoneySqlTest, FreeSqlAnswersInAmounts)
 
 TEST_P(MoneySqlTest, RefusesWhatItCannotPlace)
 {
+    ScopedWorkDir dir;
+    ResetLogging();
     struct Case {
         const char *sql;
         const char *sqliteError; // part of the message on SQLite
@@ -180,8 +185,12 @@ TEST_P(MoneySqlTest, RefusesWhatItCannotPlace)
         EXPECT_TRUE(answer.contains(QString::fromUtf8(c.sqliteError))) << answer.toStdString();
         EXPECT_TRUE(answer.endsWith(QStringLiteral("[%1]").arg(DBERR_SQL_SYNTAX))) << answer.toStdString();
     }
-    if (engine() == DbEngine::Sqlite)
-        EXPECT_EQ(run("SELECT COUNT(*) FROM Rechnung", {}), QStringLiteral("4"));
+    const QString log = ReadUtf8(DefaultLogFileName());
+    ResetLogging();
+    if (engine() == DbEngine::Postgres)
+        return;
+    EXPECT_EQ(run("SELECT COUNT(*) FROM Rechnung", {}), QStringLiteral("4"));
+    EXPECT_EQ(log.count(QStringLiteral("SQL-Anweisung abgelehnt: ")), int(std::size(cases))) << log.toStdString();
 }
 
 KALVO_INSTANTIATE_ENGINES(MoneySqlTest);
