@@ -125,24 +125,25 @@ Criterion TextCondition(const DbFieldDef &field, int level, const QString &value
     return {parts.value(0), QString()};
 }
 
-// The number as the engines read it: a point, no exponent where avoidable.
-std::optional<QString> NumberLiteral(const DbFieldDef &field, const QString &value, DbEngine engine)
+// The number as the engines read it: a point, no exponent where avoidable;
+// money as the amount, which the statement's rewriting places.
+std::optional<QString> NumberLiteral(const DbFieldDef &field, const QString &value)
 {
     const double number = TextToDecimal(value, std::nan(""));
     if (!std::isfinite(number) || value.trimmed().isEmpty())
         return std::nullopt;
     if (field.type == DbFieldType::Money) {
         const Money money = Money::fromDouble(number);
-        return engine == DbEngine::Sqlite ? QString::number(money.units()) : money.toString();
+        return money.toString();
     }
     if (field.type != DbFieldType::Float && std::floor(number) == number && std::fabs(number) < 9.0e15)
         return QString::number(qint64(number));
     return QString::number(number, 'g', 17);
 }
 
-Criterion NumberCondition(const DbFieldDef &field, int level, const QString &value, DbEngine engine)
+Criterion NumberCondition(const DbFieldDef &field, int level, const QString &value)
 {
-    const std::optional<QString> literal = NumberLiteral(field, value, engine);
+    const std::optional<QString> literal = NumberLiteral(field, value);
     if (!literal)
         return Refused(QStringLiteral("Suchwert \"%1\" für Feld %2 ist keine Zahl.").arg(value, field.name));
     return {QStringLiteral(" (") + FieldOf(field) + Operator(level) + *literal + QStringLiteral(") "), QString()};
@@ -222,7 +223,7 @@ Criterion ConditionFor(const DbFieldDef &field, int level, const QString &value,
     case DbFieldType::AutoInc:
     case DbFieldType::Float:
     case DbFieldType::Money:
-        return NumberCondition(field, level, value, options.engine);
+        return NumberCondition(field, level, value);
     case DbFieldType::Boolean:
         return BooleanCondition(field, level, value);
     case DbFieldType::Date:

@@ -12,8 +12,6 @@ struct SearchStatementOptions {
     bool withSelect = true; // without criteria: the bare SELECT (else empty)
     bool fullText = false;  // level-1 text criteria match anywhere in the text
     bool orMode = false;    // conditions joined by OR instead of AND
-    // Money is compared in the form the engine stores it in.
-    DbEngine engine = DbEngine::Sqlite;
 };
 
 // The statement, or why the criteria were refused (sql then empty).

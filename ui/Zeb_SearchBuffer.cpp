@@ -142,7 +142,6 @@ bool TZebSearchBuffer::BuildStatement(bool withSelect, bool fullText, QString *s
     options.withSelect = withSelect;
     options.fullText = fullText;
     options.orMode = orMode;
-    options.engine = dataSet_->database()->engine();
     const SearchStatement built = BuildSearchStatement(levels_, dataSet_->fieldDefs(), SelectAll(dataSet_), options);
     levels_.setSort(QString());
     if (!built.ok()) {

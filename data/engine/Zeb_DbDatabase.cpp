@@ -1,11 +1,13 @@
 #include "data/engine/Zeb_DbDatabase.h"
 
+#include "core/Zeb_Log.h"
 #include "data/engine/Zeb_DbConnection.h"
 #include "data/engine/Zeb_DbDataSet.h"
 #include "data/engine/Zeb_DbDdl.h"
 #include "data/engine/Zeb_DbRecordLocks.h"
 #include "data/engine/Zeb_DbSqlRewriter.h"
 #include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbValueCodec.h"
 
 #include <QMap>
 #include <QRegularExpression>
@@ -283,9 +285,9 @@ bool DbDatabase::execSql(const QString &programSql, const QVariantList &params, 
 {
     if (!checkUsable())
         return false;
-    const RewrittenSql rewritten = RewriteProgramSql(programSql, engine());
+    const RewrittenSql rewritten = rewriteSql(programSql);
     if (!rewritten.error.isEmpty())
-        return fail(DBERR_SQL_SYNTAX, rewritten.error);
+        return false;
     if (rewritten.noOp || rewritten.sql.isEmpty()) {
         if (rowsAffected)
             *rowsAffected = 0;
@@ -294,7 +296,43 @@ bool DbDatabase::execSql(const QString &programSql, const QVariantList &params, 
     static const QRegularExpression ddl(QStringLiteral("^\\s*(create|alter|drop)\\b"));
     if (ddl.match(rewritten.sql).hasMatch())
         clearStatementCache(); // plans of changed tables must not be reused
-    return execInternal(rewritten.sql, params, rowsAffected);
+    const std::optional<QVariantList> bound = engineParams(rewritten, params);
+    return bound && execInternal(rewritten.sql, *bound, rowsAffected);
+}
+
+RewrittenSql DbDatabase::rewriteSql(const QString &programSql)
+{
+    const auto fieldsOf = [this](const QString &table) {
+        const std::optional<DbTableDef> def = tableDef(table);
+        clearError();
+        return def ? def->fields() : QList<DbFieldDef>();
+    };
+    RewrittenSql rewritten = RewriteProgramSql(programSql, engine(), fieldsOf);
+    if (!rewritten.error.isEmpty()) {
+        Log(0, QStringLiteral("SQL-Anweisung abgelehnt: ") + rewritten.error, LOG_ERROR);
+        fail(DBERR_SQL_SYNTAX, rewritten.error);
+    }
+    return rewritten;
+}
+
+std::optional<QVariantList> DbDatabase::engineParams(const RewrittenSql &rewritten, const QVariantList &params)
+{
+    QVariantList bound = params;
+    DbFieldDef money;
+    money.type = DbFieldType::Money;
+    for (const int index : rewritten.moneyParams) {
+        if (index >= bound.size())
+            continue;
+        money.name = QStringLiteral("?%1").arg(index + 1);
+        EDatabaseError error;
+        const QVariant value = NormalizeFieldValue(money, bound[index], &error);
+        if (error) {
+            fail(error);
+            return std::nullopt;
+        }
+        bound[index] = ToStorageValue(engine(), DbFieldType::Money, value);
+    }
+    return bound;
 }
 
 bool DbDatabase::beginTransaction()

@@ -2,6 +2,7 @@
 
 #include "data/engine/Zeb_DbError.h"
 #include "data/engine/Zeb_DbSession.h"
+#include "data/engine/Zeb_DbSqlRewriter.h"
 #include "data/engine/Zeb_DbTableDef.h"
 
 #include <QHash>
@@ -87,6 +88,14 @@ public:
     // Runs a statement written in the program's dialect (see RewriteProgramSql)
     // with bound values. rowsAffected may be null.
     bool execSql(const QString &programSql, const QVariantList &params = {}, int *rowsAffected = nullptr);
+    // A statement of the program's dialect in the engine's form, the money
+    // columns of its tables placed. A refused statement (error set) is logged
+    // and left in lastError() as DBERR_SQL_SYNTAX.
+    RewrittenSql rewriteSql(const QString &programSql);
+    // The bound values of a rewritten statement as the engine takes them:
+    // amounts in money's storage form (DBERR_BAD_VALUE for a value that is
+    // no amount).
+    std::optional<QVariantList> engineParams(const RewrittenSql &rewritten, const QVariantList &params);
 
     // Internal statements, already in the engine's form.
     bool execInternal(const QString &sql, const QVariantList &params = {}, int *rowsAffected = nullptr);

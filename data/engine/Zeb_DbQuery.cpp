@@ -73,10 +73,19 @@ bool DbQuery::prepare()
     if (prepared_)
         return true;
     clearError();
-    rewritten_ = RewriteProgramSql(sql(), database()->engine());
+    rewritten_ = database()->rewriteSql(sql());
     if (!rewritten_.error.isEmpty())
-        return fail(DBERR_SQL_SYNTAX, rewritten_.error);
+        return fail(database()->lastError());
     prepared_ = true;
+    return true;
+}
+
+bool DbQuery::bindParams()
+{
+    const std::optional<QVariantList> bound = database()->engineParams(rewritten_, params_);
+    if (!bound)
+        return fail(database()->lastError());
+    bound_ = *bound;
     return true;
 }
 
@@ -94,7 +103,7 @@ bool DbQuery::execSql()
     rowsAffected_ = 0;
     if (rewritten_.noOp || rewritten_.sql.isEmpty())
         return true;
-    if (!database()->execInternal(rewritten_.sql, params_, &rowsAffected_))
+    if (!bindParams() || !database()->execInternal(rewritten_.sql, bound_, &rowsAffected_))
         return fail(database()->lastError());
     return true;
 }
@@ -115,8 +124,16 @@ bool DbQuery::describe(const QSqlRecord &record)
             if ((known = table.field(name)))
                 break;
         }
+        // An aggregate or a renamed money column reads the storage form.
+        const DbFieldDef *money = nullptr;
+        for (int t = 0; t < tables.size() && !known && !money && rewritten_.moneyResults.contains(i); ++t)
+            money = tables[t].field(rewritten_.moneyResults.value(i));
         if (known) {
             defs << *known;
+        } else if (money) {
+            defs << *money;
+            defs.last().name = name;
+            defs.last().required = false;
         } else {
             DbFieldDef def;
             def.name = name;
@@ -135,8 +152,8 @@ bool DbQuery::buildPaging()
     const std::shared_ptr<QSqlQuery> statement = database()->preparedQuery(probe);
     if (!statement)
         return fail(database()->lastError());
-    for (int i = 0; i < params_.size(); ++i)
-        statement->bindValue(i, params_[i]);
+    for (int i = 0; i < bound_.size(); ++i)
+        statement->bindValue(i, bound_[i]);
     const bool ran = statement->exec();
     const QSqlError error = statement->lastError();
     const QSqlRecord record = statement->record();
@@ -301,7 +318,7 @@ std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp
     }
     int i = 0;
     for (const int param : std::as_const(pagedParams_))
-        query->bindValue(i++, params_.value(param));
+        query->bindValue(i++, bound_.value(param));
     for (const QVariant &param : seek.params)
         query->bindValue(i++, param);
     query->bindValue(i, limit);
@@ -384,7 +401,7 @@ bool DbQuery::open()
     if (!rewritten_.isSelect)
         return fail(DBERR_WRONG_STATE, QStringLiteral("The statement returns no rows; execute it instead"));
     countCache_ = -1;
-    if (!buildPaging())
+    if (!bindParams() || !buildPaging())
         return false;
     setState(DbDataSetState::Browse);
     if (!first() && lastError().isError()) {
@@ -508,7 +525,7 @@ qint64 DbQuery::recordCount()
     if (countCache_ >= 0)
         return countCache_;
     const auto rows =
-        database()->selectInternal(QStringLiteral("SELECT count(*) FROM (%1) kalvo_q").arg(rewritten_.sql), params_);
+        database()->selectInternal(QStringLiteral("SELECT count(*) FROM (%1) kalvo_q").arg(rewritten_.sql), bound_);
     if (!rows) {
         fail(database()->lastError());
         return 0;

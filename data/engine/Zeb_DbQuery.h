@@ -66,6 +66,8 @@ private:
         QVariantList read;   // storage values of the key columns read as they are
     };
 
+    // The values of the "?" as the engine takes them (bound_).
+    bool bindParams();
     bool describe(const QSqlRecord &record);
     // Reads the result's columns and builds the statement that reads windows.
     bool buildPaging();
@@ -84,6 +86,7 @@ private:
 
     QStringList lines_;
     QVariantList params_;
+    QVariantList bound_; // params_ as the engine takes them
     bool prepared_ = false;
     RewrittenSql rewritten_;
     QString pagedSql_;       // "WITH ... SELECT * FROM ..." without WHERE, ORDER BY and LIMIT

@@ -1,5 +1,6 @@
 #include "data/engine/Zeb_DbSqlRewriter.h"
 
+#include "data/engine/Zeb_DbSqlMoney.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbSqlTokenizer.h"
 
@@ -208,9 +209,28 @@ SelectParts::OrderItem ReadOrderItem(const QList<SqlToken> &tokens, QList<int> t
     return item;
 }
 
+MoneyColumns MoneyColumnsOf(const QStringList &tables, const TableFieldsOf &fieldsOf)
+{
+    MoneyColumns columns;
+    QSet<QString> others;
+    for (const QString &table : tables) {
+        for (const DbFieldDef &field : fieldsOf(table)) {
+            const QString name = FoldIdentifier(field.name);
+            if (field.type == DbFieldType::Money) {
+                columns.money.insert(name);
+                columns.byTable[table].insert(name);
+            } else {
+                others.insert(name);
+            }
+        }
+    }
+    columns.ambiguous = columns.money & others;
+    return columns;
+}
+
 } // namespace
 
-RewrittenSql RewriteProgramSql(const QString &sql, DbEngine engine)
+RewrittenSql RewriteProgramSql(const QString &sql, DbEngine engine, const TableFieldsOf &fieldsOf)
 {
     RewrittenSql result;
     QList<SqlToken> tokens = TokenizeSql(sql, &result.error);
@@ -287,6 +307,16 @@ RewrittenSql RewriteProgramSql(const QString &sql, DbEngine engine)
         default:
             break;
         }
+    }
+    if (fieldsOf) {
+        const MoneyPlacement money =
+            PlaceMoney(tokens, MoneyColumnsOf(result.tables, fieldsOf), engine == DbEngine::Sqlite);
+        if (!money.error.isEmpty()) {
+            result.error = money.error;
+            return result;
+        }
+        result.moneyParams = money.params;
+        result.moneyResults = money.results;
     }
     result.sql = JoinTokens(tokens).trimmed();
     while (result.sql.endsWith(QLatin1Char(';')))

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "data/engine/Zeb_DbTableDef.h"
 #include "data/engine/Zeb_DbTypes.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The program writes one SQL dialect: double-quoted identifiers in any letter
 // case, UPPER/LOWER, DATE'yyyy-mm-dd' and TIME'hh:mm:ss' literals, true/false,
@@ -12,15 +15,26 @@
 // names are folded to lower case (the engines store them so), typed literals
 // and IGNORE CASE become the engine's forms, UPPER/LOWER become the
 // Unicode-aware functions of the connection, comments are dropped.
+// Given the fields of the statement's tables, money is placed: on SQLite,
+// which holds it as integer ten-thousandths, literals and bound values
+// compared with or assigned to a money column are put into that form and
+// money inside expressions reads as the amount (see PlaceMoney); what cannot
+// be placed is refused. The SQL for PostgreSQL stays as it is.
 struct RewrittenSql {
     QString sql;        // empty for a statement that has nothing to do
     QString error;      // not empty: the text was refused
     bool noOp = false;  // SET PASSWORDS: accepted, nothing to run
     QStringList tables; // folded names after FROM, JOIN, UPDATE, INTO
     bool isSelect = false;
+    QList<int> moneyParams; // bound values (numbered over "?" and ":name") that are amounts
+    // Result columns that read a money column's storage form -> that column.
+    QHash<int, QString> moneyResults;
 };
 
-RewrittenSql RewriteProgramSql(const QString &sql, DbEngine engine);
+// The fields of a table; empty for an unknown one.
+using TableFieldsOf = std::function<QList<DbFieldDef>(const QString &table)>;
+
+RewrittenSql RewriteProgramSql(const QString &sql, DbEngine engine, const TableFieldsOf &fieldsOf = {});
 
 // Per-connection helper functions the PostgreSQL form calls.
 QStringList PostgresSessionFunctions(bool icuAvailable);

@@ -60,13 +60,11 @@ SearchLevels LevelsWith(std::initializer_list<Criterion> criteria)
     return levels;
 }
 
-SearchStatement Build(const SearchLevels &levels, bool fullText = false, bool orMode = false,
-                      DbEngine engine = DbEngine::Sqlite)
+SearchStatement Build(const SearchLevels &levels, bool fullText = false, bool orMode = false)
 {
     SearchStatementOptions options;
     options.fullText = fullText;
     options.orMode = orMode;
-    options.engine = engine;
     return BuildSearchStatement(levels, CustomerDef().fields(), kSelect, options);
 }
 
@@ -112,13 +110,10 @@ TEST(SearchStatementText, AlternativesPaddingJoinsAndModes)
     }
 }
 
-TEST(SearchStatementText, MoneyInTheEnginesForm)
+TEST(SearchStatementText, MoneyAsTheAmountOnBothEngines)
 {
     const SearchLevels levels = LevelsWith({{SEARCH_FROM, "Betrag", "10,5"}});
-    EXPECT_EQ(Build(levels, false, false, DbEngine::Sqlite).sql,
-              kSelect + QStringLiteral(" WHERE  (\"betrag\">=105000) "));
-    EXPECT_EQ(Build(levels, false, false, DbEngine::Postgres).sql,
-              kSelect + QStringLiteral(" WHERE  (\"betrag\">=10.5000) "));
+    EXPECT_EQ(Build(levels).sql, kSelect + QStringLiteral(" WHERE  (\"betrag\">=10.5000) "));
 }
 
 TEST(SearchStatementText, NoCriteria)
@@ -213,7 +208,7 @@ protected:
     // it sorts); "REFUSED" when it is not built, "ERROR ..." when it does not run.
     QStringList found(const SearchLevels &levels, bool fullText = false, bool orMode = false)
     {
-        const SearchStatement built = Build(levels, fullText, orMode, engine());
+        const SearchStatement built = Build(levels, fullText, orMode);
         if (!built.ok())
             return {QStringLiteral("REFUSED")};
         DbQuery query(db.get());
@@ -329,7 +324,6 @@ TEST_P(SearchStatementRun, FieldNamesThatCannotStandInSqlRefuseTheSearch)
         for (const DbFieldDef &f : fields)
             names << f.name;
         SearchStatementOptions options;
-        options.engine = engine();
         // As a criterion, and as the sort of a search on another field.
         for (const bool asSort : {false, true}) {
             SearchLevels levels;
