@@ -13,7 +13,7 @@
 //   Grid/FirstScreen/N  FillGrid of N rows and painting the grid's first screen.
 // Peak heap (all threads, sampled every millisecond) is reported as peak_heap_MB
 // when the environment has UI_BENCH_HEAP=1; time such a run apart.
-#include "core/Zeb_ColumnSpec.h"
+#include "core/Zeb_ColumnLayout.h"
 #include "core/Zeb_LogView.h"
 #include "core/Zeb_ProcessIdentity.h"
 #include "ui/Zeb_ColumnGrid.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Zeb_ColumnSpec.h"
+#include "core/Zeb_ColumnLayout.h"
 
 #include <Qt>
 

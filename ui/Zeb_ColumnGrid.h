@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Zeb_ColumnSpec.h"
+#include "core/Zeb_ColumnLayout.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -133,7 +133,7 @@ private:
 
 // ---- The operations on text-filled grids -----------------------------------
 
-// (Re)builds the columns from a specification.
+// (Re)builds the columns from a column text.
 void SetGridColumns(TColumnGrid *grid, const QString &spec, QChar separator);
 // Clears both lookup caches; builds the columns when `rebuild` is set or the
 // grid has none; with `rebuild` also clears the footer captions and the rows;

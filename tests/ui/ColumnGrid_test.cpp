@@ -296,7 +296,7 @@ TEST(GridLinks, OnlyWebAndMailAddressesAreOpened)
     EXPECT_FALSE(OpenGridLink(QStringLiteral("/usr/bin/xterm")));
 }
 
-TEST(ListView, ColumnsFromTheSpecification)
+TEST(ListView, ColumnsFromTheColumnText)
 {
     QTreeWidget view;
     SetListViewColumns(&view, QStringLiteral("Function Group:108:0,>Betrag:80,^Mitte:0,Name"), QLatin1Char(','),

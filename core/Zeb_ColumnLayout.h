@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
-// Column specifications of the text-filled grids and list views: one short
+// Column texts of the text-filled grids and list views: one short
 // text declares the columns ("Datum:70:<:NXDate,Uhrzeit:80,..."), and rows are
 // filled from texts whose values are separated by the same character. This
 // unit reads and writes those texts; the widgets that show them live in ui/.
@@ -37,10 +37,10 @@ constexpr int kGridColumnKindCount = 18;
 // "NXText", "NXNumber", ... "nxHyperlink".
 QString GridColumnTypeWord(TGridColumnKind kind);
 
-// Alignment ordinals as the specification texts write them.
+// Alignment ordinals as the column texts write them.
 enum class TColumnAlign : int { Unchanged = -1, Left = 0, Right = 1, Centre = 2 };
 
-// One entry of a grid column specification.
+// One entry of a grid column text.
 struct TGridColumnEntry {
     QString caption; // word 1 as written (the caption translation happens on the grid)
     int width = 0;   // >= 1 pixels, 0 auto-size, < 0 auto-size and hidden
@@ -50,7 +50,7 @@ struct TGridColumnEntry {
     QString format; // word 5, only when a type word was found
 };
 
-// The entries of a grid specification; runs of separators (and of ":" inside
+// The entries of a grid column text; runs of separators (and of ":" inside
 // an entry) collapse, so an empty entry is no column.
 QList<TGridColumnEntry> ParseGridColumnSpec(const QString &spec, QChar separator);
 
@@ -70,14 +70,14 @@ struct TGridColumnLayout {
     QString format;
 };
 
-// The specification text of columns: caption; with layout ":" width ":"
+// The column text of columns: caption; with layout ":" width ":"
 // alignment (width -1 for hidden, 0 for auto-size unless `keepAutoSize`); with
 // type ":" the type word of every kind but text, and ":" the number format
 // when the column has one that the text can carry. No trailing separator.
 QString GridColumnSpecText(const QList<TGridColumnLayout> &columns, bool withLayout, QChar separator, bool keepAutoSize,
                            bool withType);
 
-// One entry of a list-view column specification.
+// One entry of a list-view column text.
 struct TListViewColumnEntry {
     QString caption;
     int width = -1; // > 0 pixels, 0 one pixel, < 0 the view's default width

@@ -1,4 +1,4 @@
-#include "core/Zeb_ColumnSpec.h"
+#include "core/Zeb_ColumnLayout.h"
 
 #include "support/PrintQt.h"
 
