@@ -7,6 +7,7 @@
 #include "core/Zeb_TextUtils.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
@@ -25,6 +26,9 @@ const QString kSource = QStringLiteral("MSGCTRL");
 const QString kHelpSource = QStringLiteral("Help");
 const QString kNoHelp = QStringLiteral("no help available");
 constexpr int kMaxNameLength = 254;
+// How long one turn of the queue may run before the event loop gets its turn
+// (other timers, painting, input); the rest follows at the loop's next turn.
+constexpr qint64 kQueueSliceNs = 5'000'000;
 
 const QString kControllerHelp = QStringLiteral(
     "TRACELEVEL   <[-]Tracelevel>|SHOWERROR    <ErrorNr>;<ErrorText>|SHOWWARNING  <WarnungNr>;<WarningText>|"
@@ -386,22 +390,24 @@ void TMessageController::ProcessQueue()
     processingQueue_ = true;
     timerArmed_.store(false);
     timer_->stop();
+    QElapsedTimer slice;
+    slice.start();
+    bool rest = false;
     try {
-        for (;;) {
+        // At least one command per turn, however slow it is, so the queue always moves.
+        for (bool first = true;; first = false) {
             TCMDDescriptor *descriptor = nullptr;
             {
                 QMutexLocker locker(&queueLock_);
                 if (queue_.empty())
                     break;
+                if (!first && slice.nsecsElapsed() >= kQueueSliceNs) {
+                    rest = true;
+                    break;
+                }
                 descriptor = queue_.front().get();
             }
-            ExecCommand(descriptor->Handler, descriptor->Command, descriptor->Parameters, descriptor->Result);
-            if (descriptor->Sender && !descriptor->ReplyCommand.isEmpty() && !descriptor->Result.isEmpty()) {
-                QString replyResult;
-                const QString replyHandler =
-                    descriptor->ReplyHandler.isEmpty() ? QStringLiteral("*") : descriptor->ReplyHandler;
-                ExecCommand(replyHandler, descriptor->ReplyCommand, descriptor->Result, replyResult);
-            }
+            runQueued(*descriptor);
             QMutexLocker locker(&queueLock_);
             queue_.pop_front();
         }
@@ -409,6 +415,27 @@ void TMessageController::ProcessQueue()
         // The entries left stay queued until the next post arms the timer.
     }
     processingQueue_ = false;
+    if (rest)
+        continueQueue();
+}
+
+void TMessageController::runQueued(TCMDDescriptor &descriptor)
+{
+    ExecCommand(descriptor.Handler, descriptor.Command, descriptor.Parameters, descriptor.Result);
+    if (descriptor.Sender && !descriptor.ReplyCommand.isEmpty() && !descriptor.Result.isEmpty()) {
+        QString replyResult;
+        const QString replyHandler = descriptor.ReplyHandler.isEmpty() ? QStringLiteral("*") : descriptor.ReplyHandler;
+        ExecCommand(replyHandler, descriptor.ReplyCommand, descriptor.Result, replyResult);
+    }
+}
+
+void TMessageController::continueQueue()
+{
+    // Posted, not timed: the rest runs right after what waits in the event
+    // loop now, without the timer's 10 ms pause. Posts meanwhile find the
+    // queue armed and leave the timer alone.
+    timerArmed_.store(true);
+    QMetaObject::invokeMethod(this, &TMessageController::ProcessQueue, Qt::QueuedConnection);
 }
 
 int TMessageController::QueuedCount() const

@@ -64,7 +64,9 @@ struct TCMDDescriptor {
 };
 
 // The process-wide command bus. Created on the main thread; its queue is
-// worked off there by a 10 ms timer that runs only while commands wait.
+// worked off there by a 10 ms timer that runs only while commands wait. One
+// turn runs for a few milliseconds at most, then the event loop runs and the
+// queue goes on at its next turn, so a flood of posts cannot starve the window.
 class TMessageController : public QObject, public TAbstractHandler {
     Q_OBJECT
 public:
@@ -80,8 +82,10 @@ public:
     bool ExecCommand(const QString &handlers, const QString &command, const QString &parameters, QString &result);
     // Appends a command line to the queue; callable from any thread.
     void PostQueued(const QString &line, const void *sender, const QString &replyAddress);
-    // Works off the queue (the timer event); public so that tests and the
-    // start-up code can drain it without waiting for the timer.
+    // One turn of the queue (the timer event): commands in posting order, at
+    // least one, until the queue is empty or the turn's time is used up; the
+    // rest then runs at the event loop's next turn. Public so that tests can
+    // run a turn without waiting for the timer.
     void ProcessQueue();
 
     bool Execute(const QString &command, const QString &parameters, QString &result) override;
@@ -105,6 +109,8 @@ private:
 
     void createVariables(tIniVarFile *variables);
     void armTimer();
+    void runQueued(TCMDDescriptor &descriptor);
+    void continueQueue();
     bool dispatchName(const QString &name, const QString &command, const QString &parameters, QString &result,
                       bool *matched);
     void compactEntries();

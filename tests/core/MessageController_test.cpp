@@ -5,9 +5,11 @@
 #include "core/Zeb_MessageController.h"
 #include "core/Zeb_TextUtils.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -54,6 +56,15 @@ struct SelfFreeingHandler : TAbstractHandler {
     std::unique_ptr<RecordingHandler> *added;
     static inline bool nestedHandled = false;
 };
+
+// Spends `nanoseconds` of its thread's time, as a handler that draws or writes would.
+void spend(qint64 nanoseconds)
+{
+    QElapsedTimer busy;
+    busy.start();
+    while (busy.nsecsElapsed() < nanoseconds) {
+    }
+}
 
 } // namespace
 
@@ -427,6 +438,8 @@ TEST_F(BusTest, QueueRunIsNotReenteredFromAHandlerThatProcessesEvents)
     PostLine(QStringLiteral("@SINK.FIRST"), true);
     PostLine(QStringLiteral("@SINK.SECOND"), true);
     bus.ProcessQueue();
+    // A turn may end early on a busy machine: the rest follows at the next turn.
+    ASSERT_TRUE(WaitUntil([&] { return order.size() == 3; }));
     EXPECT_EQ(order, (QStringList{"FIRST", "SECOND", "THIRD"}));
 }
 
@@ -460,6 +473,82 @@ TEST_F(BusTest, LinesPostedFromThreadsArriveCompleteAndInOrderPerThread)
     for (auto &thread : threads)
         ASSERT_TRUE(thread->wait(QDeadlineTimer(30000)));
     ASSERT_TRUE(WaitUntil([&] { return received == kThreads * kLines; }, 30000)) << received;
+    EXPECT_TRUE(ordered);
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(next[t], kLines);
+}
+
+TEST_F(BusTest, OneTurnOfTheQueueEndsAfterItsTimeAndTheRestFollowsWithoutANewPost)
+{
+    constexpr int kLines = 1000; // 100 ms of handler time, far more than one turn
+    RecordingHandler sink(QStringLiteral("SINK"));
+    sink.calls.reserve(kLines);
+    sink.onExecute = [](const QString &, const QString &) { spend(100000); };
+    for (int i = 0; i < kLines; ++i)
+        PostLine(QStringLiteral("@SINK.ADD %1").arg(i), true);
+
+    bus.ProcessQueue();
+    const int firstTurn = static_cast<int>(sink.calls.size());
+    EXPECT_GE(firstTurn, 1);
+    EXPECT_LT(firstTurn, kLines / 2);
+    EXPECT_EQ(bus.QueuedCount(), kLines - firstTurn);
+
+    ASSERT_TRUE(WaitUntil([&] { return sink.calls.size() == static_cast<size_t>(kLines); }, 30000))
+        << sink.calls.size();
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(sink.calls[i].parameters, QString::number(i));
+    EXPECT_EQ(bus.QueuedCount(), 0);
+    EXPECT_FALSE(bus.Timer()->isActive());
+}
+
+TEST_F(BusTest, AFloodPostedFromThreadsLeavesAMainThreadTimerOnTime)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLines = 2000;          // per thread: 0.8 s of handler time in all
+    constexpr qint64 kLongestGapMs = 100; // one turn is a few ms
+    std::vector<int> next(kThreads, 0);
+    int received = 0;
+    bool ordered = true;
+    RecordingHandler sink(QStringLiteral("SINK"));
+    sink.onExecute = [&](const QString &, const QString &parameters) {
+        spend(100000);
+        const int thread = ExtractWord(1, parameters, QStringLiteral(" ")).toInt();
+        const int number = ExtractWord(2, parameters, QStringLiteral(" ")).toInt();
+        if (thread < 0 || thread >= kThreads || next[thread] != number)
+            ordered = false;
+        else
+            ++next[thread];
+        ++received;
+    };
+    sink.calls.reserve(kThreads * kLines);
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    tick.start();
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back(QThread::create([t] {
+            for (int i = 0; i < kLines; ++i)
+                PostLine(QStringLiteral("@SINK.ADD %1 %2").arg(t).arg(i), true);
+        }));
+        threads.back()->start();
+    }
+    ASSERT_TRUE(WaitUntil([&] { return received == kThreads * kLines; }, 60000)) << received;
+    // A timer starved to the end never ticked late: the wait since its last tick counts too.
+    longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+    for (auto &thread : threads)
+        ASSERT_TRUE(thread->wait(QDeadlineTimer(30000)));
+    EXPECT_LE(longestGap, kLongestGapMs);
     EXPECT_TRUE(ordered);
     for (int t = 0; t < kThreads; ++t)
         EXPECT_EQ(next[t], kLines);
