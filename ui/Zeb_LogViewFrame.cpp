@@ -1,16 +1,17 @@
 #include "ui/Zeb_LogViewFrame.h"
 
+#include "core/Zeb_Dialogs.h"
 #include "core/Zeb_FileUtils.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_ProcessIdentity.h"
 #include "core/Zeb_Startup.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
 #include "ui/Zeb_ColumnGrid.h"
+#include "ui/Zeb_MaskEdit.h"
 #include "ui/Zeb_StatusBar.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -19,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -34,18 +36,29 @@
 namespace {
 
 const QString kSection = QStringLiteral("ZebLogViewForm");
-const QString kDateFormat = QStringLiteral("dd.MM.yyyy");
+const QString kDatePicture = QStringLiteral("dd,mm,yyyy");
 constexpr int kStatusPanel = 0;
 constexpr int kCountPanel = 1;
+constexpr int kHistorySize = 20;
 
 QPointer<TZebLogViewForm> g_viewer;
 
-QDateEdit *dateEdit(QWidget *parent, const QDate &date)
+TxMaskEdit *choiceEdit(QWidget *parent, const QString &name, const QString &hint)
 {
-    // A plain date input: the program's masked edits are not used here.
-    auto *edit = new QDateEdit(date, parent);
-    edit->setDisplayFormat(kDateFormat);
-    edit->setCalendarPopup(true);
+    auto *edit = new TxMaskEdit(parent);
+    edit->setObjectName(name);
+    edit->SetInputStackSize(kHistorySize);
+    edit->setToolTip(hint);
+    return edit;
+}
+
+TxMaskEdit *dateEdit(QWidget *parent, const QString &name, const QDate &date)
+{
+    auto *edit = new TxMaskEdit(parent);
+    edit->setObjectName(name);
+    edit->SetPicture(kDatePicture, TPictureKind::Date);
+    edit->SetValue(date);
+    edit->setToolTip(QStringLiteral("F9 oder Doppelklick: Kalender"));
     return edit;
 }
 
@@ -82,15 +95,15 @@ QString TZebLogViewFrame::caption(const QString &text) const
 
 void TZebLogViewFrame::buildControls()
 {
-    StationChoice = new QComboBox(this);
-    StationChoice->setEditable(true);
-    StationChoice->setObjectName(QStringLiteral("StationChoice"));
-    UserChoice = new QComboBox(this);
-    UserChoice->setEditable(true);
-    UserChoice->setObjectName(QStringLiteral("UserChoice"));
+    StationChoice = choiceEdit(this, QStringLiteral("StationChoice"),
+                               QStringLiteral("Stationen durch Komma getrennt; Umschalt+Pfeil runter: Auswahl, "
+                                              "Strg+Pfeil runter: zuletzt eingegeben"));
+    UserChoice = choiceEdit(this, QStringLiteral("UserChoice"),
+                            QStringLiteral("Benutzer durch Komma getrennt; Umschalt+Pfeil runter: Auswahl, "
+                                           "Strg+Pfeil runter: zuletzt eingegeben"));
     const QDate today = QDate::currentDate();
-    DateFrom = dateEdit(this, LogViewStartDate(today));
-    DateTo = dateEdit(this, today);
+    DateFrom = dateEdit(this, QStringLiteral("DateFrom"), LogViewStartDate(today));
+    DateTo = dateEdit(this, QStringLiteral("DateTo"), today);
 
     auto *choices = new QFormLayout();
     choices->addRow(QStringLiteral("Station:"), StationChoice);
@@ -114,9 +127,8 @@ void TZebLogViewFrame::buildControls()
     levelGrid->addWidget(BtnStandard, 3, 1);
 
     auto *textGroup = new QGroupBox(QStringLiteral("Textfilter"), this);
-    TextFilter = new QPlainTextEdit(textGroup);
-    TextFilter->setToolTip(QStringLiteral("Ein Begriff je Zeile oder durch Komma getrennt"));
-    TextFilter->setMaximumHeight(70);
+    TextFilter = choiceEdit(textGroup, QStringLiteral("TextFilter"),
+                            QStringLiteral("Begriffe durch Komma getrennt; Strg+Pfeil runter: zuletzt eingegeben"));
     (new QVBoxLayout(textGroup))->addWidget(TextFilter);
 
     BtnApply = new QPushButton(QStringLiteral("Anwenden"), this);
@@ -128,7 +140,7 @@ void TZebLogViewFrame::buildControls()
     applyRow->addWidget(BtnCancel);
 
     PurgeGroup = new QGroupBox(QStringLiteral("Debug-Log bereinigen"), this);
-    PurgeDate = dateEdit(PurgeGroup, LogViewPurgeDate(today));
+    PurgeDate = dateEdit(PurgeGroup, QStringLiteral("PurgeDate"), LogViewPurgeDate(today));
     BtnPurge = new QPushButton(QStringLiteral("Löschen"), PurgeGroup);
     auto *purgeLayout = new QVBoxLayout(PurgeGroup);
     purgeLayout->addWidget(new QLabel(QStringLiteral("Lösche Einträge älter als"), PurgeGroup));
@@ -185,6 +197,42 @@ void TZebLogViewFrame::buildControls()
         showSelection();
         showRowCount();
     });
+    for (TxMaskEdit *edit : {StationChoice, UserChoice, DateFrom, DateTo, TextFilter})
+        connect(edit, &QLineEdit::returnPressed, this, &TZebLogViewFrame::Apply);
+    for (TxMaskEdit *edit : {DateFrom, DateTo, PurgeDate})
+        edit->installEventFilter(this);
+}
+
+bool TZebLogViewFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *edit = qobject_cast<TxMaskEdit *>(watched);
+    if (edit && (edit == DateFrom || edit == DateTo || edit == PurgeDate)) {
+        const bool f9 = event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F9;
+        if (f9 || event->type() == QEvent::MouseButtonDblClick) {
+            pickDate(edit);
+            return true;
+        }
+    }
+    return TZebBaseFrame::eventFilter(watched, event);
+}
+
+void TZebLogViewFrame::pickDate(TxMaskEdit *edit)
+{
+    const TPictureValue shown = edit->Value();
+    QDate date = shown.valid && shown.value.toDate().isValid() ? shown.value.toDate() : QDate::currentDate();
+    if (PickDate(edit, date))
+        edit->SetValue(date);
+}
+
+bool TZebLogViewFrame::readDate(TxMaskEdit *edit, QDate *date)
+{
+    const TPictureValue shown = edit->Value();
+    *date = shown.valid ? shown.value.toDate() : QDate();
+    if (date->isValid())
+        return true;
+    ShowWarning(2202, edit->text().trimmed(), edit);
+    edit->setFocus();
+    return false;
 }
 
 void TZebLogViewFrame::start()
@@ -208,12 +256,15 @@ void TZebLogViewFrame::start()
     allEntry_ = QLatin1Char('<') +
                 TranslateCaptionPlain(QStringLiteral("DEFAULT"), QStringLiteral("Alle"), QStringLiteral("Alle")) +
                 QLatin1Char('>');
-    UserChoice->addItem(allEntry_);
-    StationChoice->addItem(allEntry_);
+    UserChoice->SetDefaultList({allEntry_});
+    UserChoice->SetText(allEntry_);
+    QStringList stations{allEntry_};
     if (QFileInfo(logDir_).isDir()) {
         for (const QString &name : LogViewFileNames(logDir_, Identity().programName))
-            StationChoice->addItem(LogViewStationOf(name));
+            stations << LogViewStationOf(name);
     }
+    StationChoice->SetDefaultList(stations);
+    StationChoice->SetText(allEntry_);
     const bool admin = IsAdmin();
     PurgeGroup->setEnabled(admin);
     showRowCount();
@@ -245,14 +296,14 @@ void TZebLogViewFrame::CheckAllLevels()
 
 void TZebLogViewFrame::SetStandard()
 {
-    TextFilter->clear();
+    TextFilter->SetText(QString());
     for (int i = 0; i < LevelBoxes.size(); ++i)
         LevelBoxes.at(i)->setChecked(i < 2);
 }
 
 QStringList TZebLogViewFrame::filesToRead() const
 {
-    const QString stations = StationChoice->currentText().trimmed();
+    const QString stations = StationChoice->text().trimmed();
     const bool all = stations.isEmpty() || stations == allEntry_;
     if (!QFileInfo(logDir_).isDir())
         return {};
@@ -295,15 +346,19 @@ void TZebLogViewFrame::Apply()
 {
     if (IsBusy())
         return;
-    clock_.start();
     TLogViewFilter filter;
-    filter.from = DateFrom->date();
-    filter.to = DateTo->date();
+    if (!readDate(DateFrom, &filter.from) || !readDate(DateTo, &filter.to))
+        return;
+    clock_.start();
+    for (TxMaskEdit *edit : {StationChoice, UserChoice, TextFilter}) {
+        if (!edit->text().trimmed().isEmpty())
+            edit->PushHistory();
+    }
     filter.tokens = tokens_;
-    const QString users = UserChoice->currentText().trimmed();
+    const QString users = UserChoice->text().trimmed();
     if (users != allEntry_)
         filter.users = LogViewUsers(users);
-    filter.words = LogViewTextWords(TextFilter->toPlainText());
+    filter.words = LogViewTextWords(TextFilter->text());
     const QStringList files = filesToRead();
 
     const QString reading = caption(QStringLiteral("Lese Datei: "));
@@ -339,10 +394,12 @@ void TZebLogViewFrame::Apply()
 void TZebLogViewFrame::showResult(TLogViewResult &result)
 {
     setStatus(caption(QStringLiteral("Anzeigeliste füllen..")));
+    QStringList users = UserChoice->DefaultList();
     for (const QString &user : result.users) {
-        if (UserChoice->findText(user) < 0)
-            UserChoice->addItem(user);
+        if (!users.contains(user))
+            users << user;
     }
+    UserChoice->SetDefaultList(users);
     std::vector<TGridRowCells> rows;
     rows.reserve(result.rows.size());
     for (TLogViewRow &row : result.rows)
@@ -400,7 +457,9 @@ void TZebLogViewFrame::Purge()
         Log(0, QStringLiteral("Logfile Viewer: Bereinigen nur für Administratoren"), LOG_WARNING);
         return;
     }
-    const QDate before = PurgeDate->date();
+    QDate before;
+    if (!readDate(PurgeDate, &before))
+        return;
     const QStringList files = filesToRead();
     const QString purging = caption(QStringLiteral("Lösche alte Einträge aus")) + QLatin1Char(':');
     QPointer<TZebLogViewFrame> self(this);

@@ -11,13 +11,12 @@
 #include <functional>
 
 class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
 class QThread;
 class TColumnGrid;
+class TxMaskEdit;
 class TZebStatusBar;
 
 // The log viewer: reads the stations' log files from the log directory off
@@ -46,23 +45,30 @@ public:
     QString LogDirectory() const { return logDir_; }
     QString AllEntry() const { return allEntry_; }
 
-    QComboBox *StationChoice = nullptr;
-    QComboBox *UserChoice = nullptr;
-    QDateEdit *DateFrom = nullptr;
-    QDateEdit *DateTo = nullptr;
+    // Station and user offer the stations' files and the users read so far
+    // as their pick list (Shift+Down); they and the text filter keep a history.
+    TxMaskEdit *StationChoice = nullptr;
+    TxMaskEdit *UserChoice = nullptr;
+    // Dates under a date mask; F9 or a double click opens the calendar.
+    TxMaskEdit *DateFrom = nullptr;
+    TxMaskEdit *DateTo = nullptr;
     QList<QCheckBox *> LevelBoxes;
     QPushButton *BtnAll = nullptr;
     QPushButton *BtnStandard = nullptr;
     QPushButton *BtnApply = nullptr;
     QPushButton *BtnCancel = nullptr;
-    QPlainTextEdit *TextFilter = nullptr;
+    // Words separated by commas; a line passes with any of them.
+    TxMaskEdit *TextFilter = nullptr;
     QGroupBox *PurgeGroup = nullptr;
-    QDateEdit *PurgeDate = nullptr;
+    TxMaskEdit *PurgeDate = nullptr;
     QPushButton *BtnPurge = nullptr;
     QPushButton *BtnClose = nullptr;
     TColumnGrid *Grid = nullptr;
     QPlainTextEdit *Info = nullptr;
     TZebStatusBar *StatusBar = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     // Reading or purging has ended and the grid shows the result.
@@ -81,6 +87,9 @@ private:
     void showSelection();
     void showRowCount();
     QStringList filesToRead() const;
+    // The date of a date field; shows the invalid-date warning when it holds none.
+    bool readDate(TxMaskEdit *edit, QDate *date);
+    void pickDate(TxMaskEdit *edit);
     QString caption(const QString &text) const;
 
     QString logDir_;
