@@ -15,7 +15,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -342,29 +341,68 @@ QString systemError()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The whole file from its start, read into one buffer of the file's size.
-bool readAll(int fd, QByteArray *content)
+// Bytes read and scanned at a time: small enough to stay in the processor's
+// cache while its lines are tested and the kept ones written out.
+constexpr qsizetype kPurgeChunk = 256 * 1024;
+
+// Up to `size` bytes at `offset`; -1 on an error.
+qsizetype readAt(int fd, char *data, qsizetype size, qint64 offset)
 {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return false;
-    content->resize(static_cast<qsizetype>(info.st_size));
-    qsizetype filled = 0;
     for (;;) {
-        if (filled == content->size())
-            content->resize(filled + 65536); // the file grew: appending waits for the lock, but stay safe
-        const ssize_t got = ::read(fd, content->data() + filled, static_cast<size_t>(content->size() - filled));
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (got == 0) {
-            content->resize(filled);
-            return true;
-        }
-        filled += got;
+        const ssize_t got = ::pread(fd, data, static_cast<size_t>(size), static_cast<off_t>(offset));
+        if (got >= 0 || errno != EINTR)
+            return static_cast<qsizetype>(got);
     }
+}
+
+// Goes through the lines of the locked log from its start, a chunk at a time.
+// Without a target it stops at the first line to purge (`found`); with one it
+// writes every kept line there. Counts the lines it passed in `result`.
+bool scanForPurge(int fd, const QDate &before, QFileDevice *target, TLogPurgeResult *result, bool *found)
+{
+    QByteArray buffer(kPurgeChunk, Qt::Uninitialized);
+    qsizetype filled = 0;
+    qint64 offset = 0;
+    bool atEnd = false;
+    while (!atEnd) {
+        if (filled == buffer.size())
+            buffer.resize(buffer.size() * 2); // one line longer than the buffer
+        const qsizetype got = readAt(fd, buffer.data() + filled, buffer.size() - filled, offset);
+        if (got < 0)
+            return false;
+        offset += got;
+        filled += got;
+        atEnd = got == 0;
+        const QByteArrayView data(buffer.constData(), filled);
+        qsizetype start = 0;
+        qsizetype runStart = 0; // where the current run of kept lines began
+        while (start < filled) {
+            qsizetype end = data.indexOf('\n', start);
+            if (end < 0 && !atEnd)
+                break; // the rest of the line comes with the next read
+            end = end < 0 ? filled : end + 1;
+            QDate day;
+            if (purgeLineDate(data.sliced(start, end - start), &day) && day < before) {
+                ++result->removed;
+                *found = true;
+                if (!target)
+                    return true;
+                const QByteArrayView run = data.sliced(runStart, start - runStart);
+                if (!run.isEmpty() && target->write(run.data(), run.size()) != run.size())
+                    return false;
+                runStart = end;
+            } else {
+                ++result->kept;
+            }
+            start = end;
+        }
+        const QByteArrayView run = data.sliced(runStart, start - runStart);
+        if (target && !run.isEmpty() && target->write(run.data(), run.size()) != run.size())
+            return false;
+        std::memmove(buffer.data(), buffer.constData() + start, static_cast<size_t>(filled - start));
+        filled -= start;
+    }
+    return true;
 }
 
 } // namespace
@@ -388,45 +426,30 @@ TLogPurgeResult PurgeLogFile(const QString &path, const QDate &before)
             return result;
         }
     }
-    QByteArray content;
-    if (!readAll(fd, &content)) {
+    // The old lines are usually the first ones: finding one costs a line or two,
+    // and a log without any is left as it is.
+    bool found = false;
+    if (!scanForPurge(fd, before, nullptr, &result, &found)) {
         result.error = systemError();
         ::close(fd);
         return result;
     }
-    // The kept lines as runs of the content: old lines usually come first,
-    // so the kept part is mostly one piece.
-    QList<QByteArrayView> keptRuns;
-    qsizetype runStart = 0;
-    qsizetype start = 0;
-    while (start < content.size()) {
-        qsizetype end = content.indexOf('\n', start);
-        end = end < 0 ? content.size() : end + 1;
-        const QByteArrayView line(content.constData() + start, end - start);
-        QDate day;
-        if (purgeLineDate(line, &day) && day < before) {
-            ++result.removed;
-            if (start > runStart)
-                keptRuns << QByteArrayView(content.constData() + runStart, start - runStart);
-            runStart = end;
-        } else {
-            ++result.kept;
-        }
-        start = end;
-    }
-    if (content.size() > runStart)
-        keptRuns << QByteArrayView(content.constData() + runStart, content.size() - runStart);
-    if (result.removed > 0) {
+    if (found) {
+        result.removed = 0;
+        result.kept = 0;
         // A temporary file beside the log, renamed over it: a crash leaves the
         // old file or the new one, never a half-written log.
         const QFileInfo info(path);
         QTemporaryFile target(info.absolutePath() + QLatin1Char('/') + info.fileName() + QStringLiteral(".XXXXXX"));
-        bool written = target.open();
-        for (const QByteArrayView run : keptRuns)
-            written = written && target.write(run.data(), run.size()) == run.size();
+        if (!target.open()) {
+            result.error = target.errorString();
+            ::close(fd);
+            return result;
+        }
+        bool written = scanForPurge(fd, before, &target, &result, &found);
         written = written && target.setPermissions(QFile::permissions(path)) && target.flush();
         if (!written || ::rename(QFile::encodeName(target.fileName()).constData(), nativePath.constData()) != 0) {
-            result.error = written ? systemError() : target.errorString();
+            result.error = target.error() != QFileDevice::NoError ? target.errorString() : systemError();
             ::close(fd);
             return result;
         }
