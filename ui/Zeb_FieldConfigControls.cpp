@@ -79,8 +79,28 @@ void StyleLineEdit(QLineEdit *edit, const DbField &field, const FieldStyle &styl
     }
 }
 
-// The mask a field's edit uses when its settings give none.
-QString FieldEditMask(const DbFieldDef &field)
+// A date or time display format ("dd.mm.yyyy", "dd.MM.yyyy", "hh:mm") in
+// picture-mask characters, where "," stands for the shown "." and "mm" is the
+// month of a date. Empty when it has no date or time place the mask knows, so
+// that the kind's own picture is used.
+QString DisplayFormatAsPicture(const QString &format, TPictureKind kind)
+{
+    QString picture = format;
+    picture.replace(QLatin1Char('.'), QLatin1Char(','));
+    if (kind == TPictureKind::Date)
+        picture.replace(QLatin1String("MM"), QLatin1String("mm"));
+    const TPictureMask mask(picture, kind);
+    for (int position = 0; position < mask.Length(); ++position) {
+        if (mask.IsInput(position))
+            return picture;
+    }
+    return QString();
+}
+
+// The mask a field's edit uses when its settings give none: number fields
+// their decimals, date and time fields the display format of the field
+// (FIELDFORMAT) or of the program.
+QString FieldEditMask(const DbFieldDef &field, tZeb_IniFile *settings)
 {
     switch (field.type) {
     case DbFieldType::Money:
@@ -88,6 +108,9 @@ QString FieldEditMask(const DbFieldDef &field)
     case DbFieldType::Float:
         return field.decimals > 0 ? QStringLiteral("###,###,###.") + QString(field.decimals, QLatin1Char('#'))
                                   : QString();
+    case DbFieldType::Date:
+    case DbFieldType::Time:
+        return DisplayFormatAsPicture(GetDatePicture(field, settings), PictureKindOf(field.type));
     default:
         return QString();
     }
@@ -99,7 +122,7 @@ void StyleMaskEdit(TxMaskEdit *edit, const DbField &field, const FieldStyle &sty
 {
     QString mask = FitPictureMask(style.pictureMask, field.def(), Settings().currency);
     if (mask.isEmpty())
-        mask = FieldEditMask(field.def());
+        mask = FieldEditMask(field.def(), settings);
     edit->SetPicture(mask, PictureKindOf(field.type()));
     edit->SetShapedCarets(true);
     if (field.type() == DbFieldType::String && field.size() > 0)

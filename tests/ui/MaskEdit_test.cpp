@@ -271,6 +271,23 @@ TEST_F(BoundMaskEdit, ADoubleClickWhileEditingReachesThePanelAsF3)
     table->cancel();
 }
 
+TEST_F(BoundMaskEdit, ADateFieldWithoutMaskIsEditedInItsDisplayFormat)
+{
+    settings->WriteString(QStringLiteral("FIELDFORMAT"), QStringLiteral("Datum"), QStringLiteral("dd.mmm.yyyy~<"));
+    TXDbMaskEdit *date = bound(QStringLiteral("Datum"));
+    EXPECT_EQ(date->Picture().Mask(), QStringLiteral("dd,nnn,yyyy"));
+    ASSERT_TRUE(table->insert());
+    date->SetText(QStringLiteral("14.Apr.1998"));
+    EXPECT_EQ(date->text(), QStringLiteral("14.Apr.1998"));
+    EXPECT_TRUE(WriteControlToField(date));
+    EXPECT_EQ(table->fieldByName(QStringLiteral("Datum"))->asDate(), QDate(1998, 4, 14));
+    table->cancel();
+
+    // A display format the mask cannot edit leaves the date mask in place.
+    settings->WriteString(QStringLiteral("FIELDFORMAT"), QStringLiteral("Datum"), QStringLiteral("d/M/y"));
+    EXPECT_EQ(bound(QStringLiteral("Datum"))->Picture().Mask(), QStringLiteral("dd,mm,yyyy"));
+}
+
 TEST_F(BoundMaskEdit, MaskValueAndLabelComeFromTheField)
 {
     settings->WriteString(QStringLiteral("FIELD-Betrag"), QStringLiteral("PictureMask"), QStringLiteral("##,###.##"));
