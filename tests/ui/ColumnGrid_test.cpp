@@ -7,8 +7,11 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QImage>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTreeWidget>
+#include <QUrl>
 
 #include <ostream>
 
@@ -250,6 +253,27 @@ TEST(GridView, AutoSizeMeasuresOnlyTheRowsOnScreen)
     EXPECT_LT(grid.columnWidth(0), longWidth / 4);
     grid.scrollTo(grid.GridModel()->index(1500, 0));
     EXPECT_TRUE(WaitUntil([&] { return grid.columnWidth(0) >= longWidth; }, 3000)) << grid.columnWidth(0);
+}
+
+TEST(GridView, AnHtmlCellLoadsNoPictureFromAFile)
+{
+    ScopedWorkDir work;
+    const QString picture = work.filePath(QStringLiteral("breit.png"));
+    QImage wide(400, 20, QImage::Format_RGB32);
+    wide.fill(Qt::red);
+    ASSERT_TRUE(wide.save(picture));
+    const QString html = QStringLiteral("<img src=\"%1\">").arg(QUrl::fromLocalFile(picture).toString());
+    // A document that loads resources makes the cell as wide as the picture.
+    QTextDocument loading;
+    loading.setHtml(html);
+    ASSERT_GE(loading.idealWidth(), 400);
+
+    TColumnGrid grid;
+    grid.resize(800, 200);
+    grid.show();
+    FillGrid(&grid, {html + QStringLiteral(",1")}, QLatin1Char(','), true, QStringLiteral("Html:0:0:NXHTML,Nr:40"));
+    ASSERT_TRUE(WaitUntil([&] { return grid.columnWidth(0) > 0; }));
+    EXPECT_LT(grid.columnWidth(0), 400);
 }
 
 TEST(GridView, FooterShowsWhileACaptionIsSetAndARebuildClearsIt)
