@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ostream>
 
 namespace {
@@ -127,6 +128,26 @@ TEST_F(LogViewFiles, RowsHoldTheCellsOfTheGridAndTheUsersSeen)
     EXPECT_EQ(result.rows.back().cells.at(0).toDateTime(), QDateTime(kTo, QTime(23, 59, 59, 999)));
     // Lines outside the window or of an unselected level do not add users.
     EXPECT_EQ(result.users, (QStringList{"anna", "bernd"}));
+}
+
+TEST_F(LogViewFiles, ACancelEndsTheReadingAndLeavesTheFurtherFilesUnread)
+{
+    // A long first file: the cancel is looked at while progress is reported.
+    QString lines;
+    for (int i = 0; i < 12000; ++i)
+        lines += logLine(kFrom.addDays(1), "10:00:00.000", "INFO", 1, "anna", "Zeile");
+    WriteUtf8(debugDir() + QStringLiteral("/Kalvorix_0.LOG"), lines);
+    std::atomic<bool> cancel = false;
+    TLogViewCallbacks callbacks;
+    callbacks.cancel = &cancel;
+    callbacks.progress = [&](int) { cancel = true; };
+    const TLogViewFilter filter{kFrom, kTo, LogViewAllTokens(), {}, {}};
+    const TLogViewResult result = ReadLogViewFiles(
+        LogViewFilesToRead(debugDir(), QStringLiteral("Kalvorix"), QString(), true), filter, callbacks);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_LT(result.linesRead, 12000);
+    EXPECT_EQ(result.rows.size(), size_t(result.linesRead - 1)); // the line read when the cancel was seen is left
+    EXPECT_FALSE(messages(result).contains(QStringLiteral("Info Kunde"))); // Kalvorix_1.LOG comes next
 }
 
 TEST(LogViewLine, ReadsTheWritersDateAsTheGeneralDateReadingDoes)
