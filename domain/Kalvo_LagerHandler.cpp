@@ -21,9 +21,11 @@ bool Is(const QString &command, const char *word)
     return command.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
+// The n-th field of a ";"-separated command line; empty fields keep their
+// place.
 QString Field(const QString &parameters, int n)
 {
-    return ExtractWord(n, parameters, QStringLiteral(";")).trimmed();
+    return parameters.section(QLatin1Char(';'), n - 1, n - 1).trimmed();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbRowUpdate.h"
 #include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbValueCodec.h"
 #include "domain/Kalvo_Units.h"
 
 #include <QDateTime>
@@ -25,15 +26,18 @@ QString Q(const QString &name)
     return QuoteSqlIdentifier(name);
 }
 
+// The n-th field of a ";"-separated command line; empty fields keep their
+// place.
 QString Field(const QString &parameters, int n)
 {
-    return ExtractWord(n, parameters, QStringLiteral(";")).trimmed();
+    return parameters.section(QLatin1Char(';'), n - 1, n - 1).trimmed();
 }
 
 void TraceAndLog(const QString &text)
 {
     Trace(text, kSource, TRACE_INFO);
-    Log(0, text, LOG_INFO);
+    // Stock changes are always logged, whatever levels the log keeps.
+    Log(0, text, LOG_INFO, true, true);
 }
 
 bool ArticleExists(DbDatabase &database, const QString &table, const QString &article)
@@ -155,7 +159,8 @@ bool RecordMovement(DbDatabase &database, const StockMovement &movement, const L
                                    Q(QStringLiteral("Bemerkung")), Q(QStringLiteral("Einheit")),
                                    Q(QStringLiteral("BestandsFuehrung"))) +
                           where);
-            change.setParams({sum, movement.user, movement.remark, movement.unit, movement.bestandsfuehrung, id});
+            change.setParams({sum, movement.user, movement.remark, movement.unit,
+                              ToStorageValue(database.engine(), DbFieldType::Boolean, movement.bestandsfuehrung), id});
         }
         return change.execSql() || failed(change);
     }
@@ -170,8 +175,9 @@ bool RecordMovement(DbDatabase &database, const StockMovement &movement, const L
                            Q(QStringLiteral("Lieferant")), Q(QStringLiteral("DatumErnte")))
                       .arg(Q(QStringLiteral("BestandMengeGesamt")), Q(QStringLiteral("DATUM"))));
     insert.setParams({movement.article, movement.document, quantity, movement.user, movement.remark, movement.unit,
-                      movement.bestandsfuehrung, movement.lieferant, movement.datumErnte, movement.bestandMengeGesamt,
-                      QDateTime::currentDateTime()});
+                      ToStorageValue(database.engine(), DbFieldType::Boolean, movement.bestandsfuehrung),
+                      movement.lieferant, movement.datumErnte, movement.bestandMengeGesamt,
+                      ToStorageValue(database.engine(), DbFieldType::DateTime, QDateTime::currentDateTime())});
     Trace(QStringLiteral("Insert Lagerbewegung: %1 %2").arg(movement.article, movement.document), kSource, TRACE_DEBUG);
     return insert.execSql() || failed(insert);
 }
