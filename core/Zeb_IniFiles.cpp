@@ -269,6 +269,19 @@ void tZeb_MemIniFile::AddLine(const QString &section, const QString &line)
     d->changed({IniChange::Add, section, QString(), line});
 }
 
+QString tZeb_MemIniFile::Text() const
+{
+    return d->sections.toText();
+}
+
+void tZeb_MemIniFile::SetText(const QString &text)
+{
+    d->sections.parse(text);
+    d->changes.clear();
+    d->writeWhole = true;
+    d->dirty = true;
+}
+
 bool tZeb_MemIniFile::UpdateFile()
 {
     if (d->readOnly || !d->dirty)

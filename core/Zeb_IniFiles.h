@@ -35,6 +35,11 @@ public:
     void StoreValue(const QString &section, const QString &key, const QString &value);
     void AddLine(const QString &section, const QString &line);
 
+    // The image as INI text, and the image replaced by the sections of a text
+    // (INI text kept in a memo field); neither touches the file.
+    QString Text() const;
+    void SetText(const QString &text);
+
     // Saves when not ReadOnly and Dirty. Returns false (with errorText()) when
     // the file cannot be written.
     bool UpdateFile();

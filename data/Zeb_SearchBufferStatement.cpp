@@ -3,6 +3,7 @@
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBSQL.h"
 #include "data/Zeb_SearchBufferLevels.h"
+#include "data/Zeb_SqlLike.h"
 #include "data/engine/Zeb_DbSqlText.h"
 
 #include <QDate>
@@ -53,16 +54,6 @@ bool HasUmlaut(const QString &text)
     return false;
 }
 
-// In LIKE patterns a backslash escapes the next character on both engines;
-// a backslash the user typed is meant as itself.
-QString LikeText(const QString &text)
-{
-    QString pattern = text;
-    pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    pattern.replace(QLatin1Char('?'), QLatin1Char('_'));
-    return pattern;
-}
-
 int PadLength(const DbFieldDef &field)
 {
     return field.size > 0 ? std::min(field.size, 30) : 30;
@@ -87,7 +78,7 @@ std::optional<Criterion> TextAlternative(const DbFieldDef &field, int level, con
     switch (level) {
     case SEARCH_EQUAL: {
         const QString pattern =
-            (options.fullText ? QStringLiteral("%") : QString()) + LikeText(upper) + QLatin1Char('%');
+            (options.fullText ? QStringLiteral("%") : QString()) + LikeSearchText(upper) + QLatin1Char('%');
         text = QLatin1Char('(') + column + QStringLiteral(" LIKE ") + literal(pattern) + QLatin1Char(')');
         break;
     }
@@ -102,7 +93,7 @@ std::optional<Criterion> TextAlternative(const DbFieldDef &field, int level, con
     }
     default:
         text = QStringLiteral(" NOT (") + column + QStringLiteral(" LIKE ") +
-               literal(LikeText(upper) + QLatin1Char('%')) + QLatin1Char(')');
+               literal(LikeSearchText(upper) + QLatin1Char('%')) + QLatin1Char(')');
         break;
     }
     if (!quoted)

@@ -10,6 +10,7 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_Catalogue.h"
 #include "domain/Kalvo_DemoLoader.h"
+#include "domain/Kalvo_LagerHandler.h"
 #include "domain/Kalvo_Stammdaten.h"
 
 #include <QDir>
@@ -55,6 +56,7 @@ TDBM1::TDBM1(QObject *parent) : TDBM(parent)
     SetOpenHook([this](DbDatabase &database, const QString &) { createMissingTables(database); });
     SetRestructureHook([this](DbTable &table) { return lacksDeclaredFields(table); });
     stammdaten_ = std::make_unique<TKalvo_StammdatenHandler>();
+    lager_ = std::make_unique<TKalvo_LagerHandler>();
 }
 
 TDBM1::~TDBM1() = default;

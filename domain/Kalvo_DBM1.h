@@ -5,6 +5,7 @@
 #include <QHash>
 #include <memory>
 
+class TKalvo_LagerHandler;
 class TKalvo_StammdatenHandler;
 
 // The domain database module: the business tables of the catalogue with a
@@ -49,6 +50,7 @@ private:
     QHash<QString, DbTable *> tables_; // by folded object name
     QHash<QString, TZebDataSource *> sources_;
     std::unique_ptr<TKalvo_StammdatenHandler> stammdaten_;
+    std::unique_ptr<TKalvo_LagerHandler> lager_;
 };
 
 // [LAGER] LAGERFileName of the program INI: the article table's name

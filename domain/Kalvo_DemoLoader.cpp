@@ -3,10 +3,14 @@
 #include "core/Zeb_FileUtils.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
+#include "core/Zeb_Rounding.h"
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "data/engine/Zeb_DbTransaction.h"
 #include "domain/Kalvo_AddressRules.h"
+#include "domain/Kalvo_Article.h"
+#include "domain/Kalvo_Blend.h"
+#include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_Stammdaten.h"
 
 #include <QDir>
@@ -63,6 +67,27 @@ bool Resolve(const QString &raw, const Labels &labels, QString *value)
     return true;
 }
 
+// A demo article as the article mask and the blend window would store it:
+// every field counts as entered, so the slot, the shop price and, for a
+// blend, the price of its recipe are computed.
+void ApplyDemoArticleRules(DbTable &table, DbDatabase &database)
+{
+    const LagerSettings settings = LagerSettings::Read();
+    DataSetArticle article(table);
+    const int slot = ActiveSlot(article);
+    if (slot > 0)
+        ActivateSlot(article, slot, settings);
+    const QString memo = QStringLiteral("MischteeInfo");
+    if (!article.text(memo).trimmed().isEmpty()) {
+        const double price =
+            RecalculateBlendPrice(database, table.tableName(), article, memo, settings.mischTeeBasisPreis);
+        article.setValue(QStringLiteral("Grundtees"), BaseTeaList(BlendRecipe::Parse(article.text(memo))));
+        TakeOverBlendPrice(article, RoundDec(price, 4));
+    }
+    ApplyArticleBeforeStore(article, database, table.tableName(), settings);
+    ApplyShopPrice(article, settings);
+}
+
 // What the masks do to a record before it is stored.
 void ApplyStoreRules(DbTable &table, DbDatabase &database)
 {
@@ -74,6 +99,8 @@ void ApplyStoreRules(DbTable &table, DbDatabase &database)
         ApplyAddressBeforeStore(&table);
     } else if (name.compare(QLatin1String("Festtexte"), Qt::CaseInsensitive) == 0) {
         ApplyFesttextBeforeStore(&table);
+    } else if (name.compare(LagerFileName(), Qt::CaseInsensitive) == 0) {
+        ApplyDemoArticleRules(table, database);
     }
 }
 

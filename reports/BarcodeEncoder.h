@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Zeb_Ean.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,8 +13,6 @@ struct BarcodeModules {
     QString readableText;
 };
 
-// The check digit of 12 EAN digits.
-int ean13CheckDigit(const QString &twelveDigits);
 // 12 digits (the check digit is added) or 13 digits (the check digit must be
 // right). False with *error for anything else.
 bool encodeEan13(const QString &text, BarcodeModules *out, QString *error);

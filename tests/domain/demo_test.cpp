@@ -3,8 +3,12 @@
 #include "DomainTestSupport.h"
 
 #include "core/Zeb_IniFiles.h"
+#include "core/Zeb_Rounding.h"
 #include "data/Zeb_DBFunctionsFields.h"
+#include "data/engine/Zeb_DbRowUpdate.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "domain/Kalvo_Article.h"
+#include "domain/Kalvo_Blend.h"
 #include "domain/Kalvo_DemoLoader.h"
 #include "domain/Kalvo_Stammdaten.h"
 
@@ -56,16 +60,16 @@ TEST_P(DemoTest, LoadsEveryTableWithTheStoreRules)
         const char *table;
         int rows;
     };
-    for (const Case &c :
-         {Case{"Stammdaten", 11}, Case{"Festtexte", 18}, Case{"Postleitzahlen", 15}, Case{"Preisgruppen", 6},
-          Case{"Pauschsaetze", 4}, Case{"Adressen", 17}, Case{"Ansprechpartner", 4}}) {
+    for (const Case &c : {Case{"Stammdaten", 11}, Case{"Festtexte", 18}, Case{"Postleitzahlen", 15},
+                          Case{"Preisgruppen", 6}, Case{"Pauschsaetze", 4}, Case{"Adressen", 17},
+                          Case{"Ansprechpartner", 4}, Case{"Lager", 24}, Case{"LagerBewegung", 5}}) {
         const DemoTableResult *table = result.Table(QString::fromLatin1(c.table));
         ASSERT_NE(table, nullptr) << c.table;
         EXPECT_EQ(table->rows, c.rows) << c.table;
         EXPECT_TRUE(table->errors.isEmpty()) << table->errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log().contains(QStringLiteral("Demo: %1: %2 Zeilen geladen").arg(c.table).arg(c.rows)));
     }
-    EXPECT_EQ(result.settings, 2);
+    EXPECT_EQ(result.settings, 3);
 
     // Numbers come from the counter in file order, the name block, match code,
     // country, invoice recipient and account from the rules.
@@ -107,6 +111,79 @@ TEST_P(DemoTest, LoadsEveryTableWithTheStoreRules)
               diverse.value(QStringLiteral("KundenNummer")));
     EXPECT_EQ(ini.ReadString(QStringLiteral("ET-VERKAUF"), QStringLiteral("Mooswald"), QString()),
               outlet.value(QStringLiteral("KundenNummer")));
+}
+
+TEST_P(DemoTest, DemoArticlesAreWhatTheRulesComputeFromThem)
+{
+    const DemoLoadResult result = LoadDemoData(*db, DemoFolder(), nullptr);
+    ASSERT_EQ(result.Table(QStringLiteral("Lager"))->rows, 24)
+        << result.Table(QStringLiteral("Lager"))->errors.join(QLatin1Char('\n')).toStdString();
+    tZeb_MemIniFile ini(QString(), false, false, false);
+    const LagerSettings settings = LagerSettings::Read(&ini);
+    QStringList computed = {QStringLiteral("ListenPreisOhneMwst"),
+                            QStringLiteral("EinkaufspreisOhne"),
+                            QStringLiteral("EinkaufspreisMitMwst"),
+                            QStringLiteral("Warenwert"),
+                            QStringLiteral("BestandMengeGesamt"),
+                            QStringLiteral("Bestandmenge"),
+                            QStringLiteral("EndpreisShop"),
+                            QStringLiteral("Bestandeinheit"),
+                            QStringLiteral("Lieferant"),
+                            QStringLiteral("LieferKundennummer"),
+                            QStringLiteral("BestellEinheit"),
+                            QStringLiteral("Bestellgewicht"),
+                            QStringLiteral("Verfalldatum"),
+                            QStringLiteral("Teemischung")};
+    for (int slot = 1; slot <= 5; ++slot)
+        computed << QStringLiteral("EinkaufspreisOhne") + QString::number(slot);
+    DbTable lager(db.get());
+    lager.setTableName(QStringLiteral("Lager"));
+    ASSERT_TRUE(lager.open());
+    int blends = 0;
+    for (lager.first(); !lager.eof(); lager.next()) {
+        const QString number = lager.findField(QStringLiteral("Artikelnummer"))->value().toString();
+        DbRecordValues row(lager.tableDef().fields(), lager.values());
+        RowArticle article(row);
+        CalculatePrices(article, settings);
+        ApplyShopPrice(article, settings);
+        ApplyExpiryDate(article, settings);
+        for (const QString &field : computed)
+            EXPECT_EQ(article.value(field), lager.findField(field)->value())
+                << number.toStdString() << " " << field.toStdString();
+        EXPECT_FALSE(lager.findField(QStringLiteral("AutoArtikelNr"))->value().toString().isEmpty());
+        BlendRecipe recipe = BlendRecipe::Parse(article.text(QStringLiteral("MischteeInfo")));
+        if (recipe.teas.isEmpty())
+            continue;
+        ++blends;
+        const double price =
+            RecalculateBlendRecipe(*db, QStringLiteral("Lager"), recipe, QStringLiteral("EinkaufsPreisOhne"));
+        EXPECT_GT(price, 0) << number.toStdString();
+        EXPECT_DOUBLE_EQ(RoundDec(price, 4), article.number(QStringLiteral("EinstandspreisOhne")))
+            << number.toStdString();
+        EXPECT_DOUBLE_EQ(RoundDec(recipe.mischteePreis, 4),
+                         RoundDec(BlendRecipe::Parse(article.text(QStringLiteral("MischteeInfo"))).mischteePreis, 4));
+        EXPECT_EQ(article.text(QStringLiteral("Grundtees")), BaseTeaList(recipe));
+    }
+    EXPECT_EQ(blends, 3);
+
+    // Written out: a loose tea, a piece good and a blend.
+    struct Case {
+        const char *number, *field;
+        double value;
+    };
+    for (const Case &c :
+         {Case{"GT-101", "EinkaufspreisOhne", 41.58}, Case{"GT-101", "EndpreisShop", 12},
+          Case{"GT-101", "Warenwert", 187.11}, Case{"GT-101", "ListenPreisOhneMwst", 0.117},
+          Case{"ZB-901", "EndpreisShop", 68}, Case{"ZB-901", "Warenwert", 168},
+          Case{"MT-201", "EinstandspreisOhne", 38.304}, Case{"MT-201", "EinkaufspreisMitMwst", 39.2999}}) {
+        ASSERT_TRUE(lager.locate({QStringLiteral("Artikelnummer")}, {QString::fromLatin1(c.number)}));
+        const QVariant value = lager.findField(QString::fromLatin1(c.field))->value();
+        EXPECT_DOUBLE_EQ(value.typeId() == qMetaTypeId<Money>() ? value.value<Money>().toDouble() : value.toDouble(),
+                         c.value)
+            << c.number << " " << c.field;
+    }
+    ASSERT_TRUE(lager.locate({QStringLiteral("Artikelnummer")}, {QStringLiteral("DVI1")}));
+    EXPECT_EQ(lager.findField(QStringLiteral("Warengruppe"))->value().toString(), QStringLiteral("Versand"));
 }
 
 TEST_P(DemoTest, ASecondLoadIsRefused)
@@ -172,7 +249,7 @@ TEST_P(DomainModuleTest, LoadDemoIsACommandOfTheDatabaseModule)
     }
     EXPECT_TRUE(SendCommandFull(QStringLiteral("DBDATAMODUL"), QStringLiteral("LOADDEMO"), QString(), answer));
     EXPECT_EQ(answer, QStringLiteral("Stammdaten:11,Festtexte:18,Postleitzahlen:15,Preisgruppen:6,Pauschsaetze:4,"
-                                     "Adressen:17,Ansprechpartner:4"));
+                                     "Adressen:17,Ansprechpartner:4,Lager:24,LagerBewegung:5"));
     // The tables open at start show the rows at once.
     EXPECT_EQ(dbm->Table(QStringLiteral("Postleitzahl"))->recordCount(), 15);
     EXPECT_TRUE(SendCommandFull(QStringLiteral("STAMMDATEN"), QStringLiteral("GETSTAMMDATA"),

@@ -7,9 +7,14 @@
 //   kalvo_domain_helper sqlite|postgres <folder|database> plain <key> <count>
 //       the same, raising the column value of the one row of bench_counter
 //       with a plain UPDATE ... RETURNING (the benchmark's plain twin)
+//   kalvo_domain_helper sqlite|postgres <folder|database> buche <article> <count>
+//       the same, booking one piece of the article <count> times as sales of
+//       document 25001 (BUCHELAGER, stock kept, one line OK each)
 // The PostgreSQL settings come from KALVO_PG_HOST, KALVO_PG_PORT, KALVO_PG_USER.
+#include "core/Zeb_IniFiles.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "domain/Kalvo_Stammdaten.h"
+#include "domain/Kalvo_StockBooking.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -23,6 +28,23 @@ void Say(const QString &line)
     std::cout << line.toStdString() << std::endl;
 }
 
+int BookPieces(DbDatabase &db, const QString &article, int count)
+{
+    tZeb_MemIniFile ini(QString(), false, false, false);
+    LagerSettings settings = LagerSettings::Read(&ini);
+    settings.keineBestandsfuehrung = false;
+    const StockBookingLine line = StockBookingLine::Parse(article + QStringLiteral(";25001;helfer/9;1;0;0;ST;Verkauf"));
+    for (int i = 0; i < count; ++i) {
+        QString error;
+        if (BookStock(db, QStringLiteral("Lager"), line, settings, &error) != BookingOutcome::Booked) {
+            Say(QStringLiteral("ERROR book %1 %2").arg(i).arg(error));
+            return 1;
+        }
+        Say(QStringLiteral("OK"));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -30,7 +52,8 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const bool plain = args.value(3) == QLatin1String("plain");
-    if (args.size() != 6 || (args[3] != QLatin1String("stamm") && !plain)) {
+    const bool book = args.value(3) == QLatin1String("buche");
+    if (args.size() != 6 || (args[3] != QLatin1String("stamm") && !plain && !book)) {
         Say(QStringLiteral("ERROR usage"));
         return 2;
     }
@@ -54,6 +77,8 @@ int main(int argc, char **argv)
     std::string go;
     std::getline(std::cin, go);
     const int count = args[5].toInt();
+    if (book)
+        return BookPieces(db, args[4], count);
     for (int i = 0; i < count; ++i) {
         QString drawn;
         if (plain) {
