@@ -384,6 +384,19 @@ void TXDGridEditFrame::readStyle()
     sortColour_ = ProgramColour(QStringLiteral("STYLE"), QStringLiteral("DBGRIDSortColumnColor"), QStringLiteral("clInfoBk"));
     editColour_ = ProgramColour(QStringLiteral("DATABASE"), QStringLiteral("TABLEEDITCOLOR"), QStringLiteral("clInfoBk"));
     autoEditMemo_ = ProgramFlag(QStringLiteral("DBGRID"), QStringLiteral("AutoEditMemo"));
+    if (!MainIniFile())
+        return;
+    const QString style = QStringLiteral("STYLE");
+    QFont font = XDBGrid->font();
+    font.setFamily(MainIniFile()->ReadString(style, QStringLiteral("DBGRIDFONT"), font.family()));
+    const int size = MainIniFile()->ReadString(style, QStringLiteral("DBGRIDFONTSIZE"), QStringLiteral("<Default>")).toInt();
+    if (size > 0)
+        font.setPointSize(size);
+    XDBGrid->setFont(font);
+    QFont titles = font;
+    titles.setBold(MainIniFile()->ReadString(style, QStringLiteral("DBGRIDFONTSTYLE"), QStringLiteral("BOLD")).trimmed().toUpper() ==
+                   QLatin1String("BOLD"));
+    XDBGrid->horizontalHeader()->setFont(titles);
 }
 
 void TXDGridEditFrame::determineKeyField()
@@ -1158,4 +1171,45 @@ void TXDGridEditFrame::CustomizeGrid()
 bool TXDGridEditFrame::Execute(const QString &command, const QString &parameters, QString &result)
 {
     return TZebBaseFrame::Execute(command, parameters, result);
+}
+
+void TXDGridEditFrame::AttachDeleteHelper()
+{
+    if (table_ && !deleteHelper_)
+        deleteHelper_ = std::make_unique<tDBMaskEditHelper>(this);
+}
+
+tDBMaskEditHelper::tDBMaskEditHelper(TXDGridEditFrame *frame) : frame_(frame)
+{
+    RegisterHandler(GetTableName(frame->Table(), 1).remove(QLatin1Char(' ')));
+}
+
+bool tDBMaskEditHelper::Execute(const QString &command, const QString &parameters, QString &)
+{
+    DbTable *table = frame_ ? frame_->Table() : nullptr;
+    if (!table)
+        return false;
+    const QString word = command.trimmed().toUpper();
+    if (word == QLatin1String("AFTERDELETE") || word == QLatin1String("DELETECLEANUP"))
+        return true;
+    if (word == QLatin1String("CANCELFILTER")) {
+        frame_->CancelFilter();
+        return false;
+    }
+    if (word != QLatin1String("DELETE"))
+        return false;
+    const QString name = GetTableName(table, 0);
+    if (table->isEmpty()) {
+        ShowWarning(2016, name);
+    } else if (table->isEditing()) {
+        ShowError(2001, name);
+    } else if (!RecordIsLocked(table, true) &&
+               (parameters.trimmed().compare(QStringLiteral("NOCONFIRM"), Qt::CaseInsensitive) == 0 ||
+                AskYesNo(2006, name) == MsgButton::Yes)) {
+        if (table->remove())
+            frame_->Refresh();
+        else
+            ShowError(0, QStringLiteral("Tabelle:<") + name + QStringLiteral(">;") + table->lastError().text());
+    }
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Zeb_MessageController.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "ui/Zeb_BaseFrame.h"
 #include "ui/Zeb_GridModel.h"
@@ -11,6 +12,8 @@
 
 class DbDatabase;
 class DbQuery;
+class TXDGridEditFrame;
+class tDBMaskEditHelper;
 class QAction;
 class QMenu;
 class tZeb_IniFile;
@@ -92,6 +95,8 @@ public:
     void CancelFilter();
     void RestoreGrid();
     void CustomizeGrid();
+    // Gives the table the delete handler of a grid without a mask frame.
+    void AttachDeleteHelper();
     // Makes a row current in the grid and in its data set.
     void GotoRow(int row);
     int CurrentRow() const;
@@ -182,5 +187,21 @@ private:
     QVariant addedKey_;
     QVariantList addedValues_;
     DbSubscription scrolledHook_;
+    std::unique_ptr<tDBMaskEditHelper> deleteHelper_;
     QElapsedTimer filterTimer_;
+};
+
+// The command-bus handler of a table shown in a grid without a mask frame,
+// registered under the table's name: DELETE ("NOCONFIRM" skips the question)
+// deletes the table's current row; AFTERDELETE and DELETECLEANUP are hooks
+// that do nothing here; CANCELFILTER cancels the grid's filter and still
+// counts as not handled, so that others hear it too.
+class tDBMaskEditHelper : public TAbstractHandler {
+public:
+    explicit tDBMaskEditHelper(TXDGridEditFrame *frame);
+    bool Execute(const QString &command, const QString &parameters, QString &result) override;
+    QString ClassName() const override { return QStringLiteral("tDBMaskEditHelper"); }
+
+private:
+    QPointer<TXDGridEditFrame> frame_;
 };

@@ -266,6 +266,51 @@ TEST_P(GridFrameTest, TitleClicksInACopyToggleDescendingAddColumnsAndRefuseMemos
     EXPECT_EQ(frame->SortText(), sort);
 }
 
+TEST_P(GridFrameTest, RefreshAndSortingReturnToTheRowWithTheSameKey)
+{
+    TXDGridEditFrame *frame = makeFrame();
+    frame->GotoRow(120);
+    const QString key = currentKey(frame);
+    // Rows another station adds before it move the row down.
+    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name) VALUES ('A1', 'x'), ('A2', 'y')")));
+    QAction *refresh = frame->findChild<QAction *>(QStringLiteral("Action_Refresh"));
+    ASSERT_TRUE(refresh);
+    refresh->trigger();
+    EXPECT_EQ(frame->GridModel()->rowCount(), kRows + 2);
+    EXPECT_EQ(frame->CurrentRow(), 122);
+    EXPECT_EQ(currentKey(frame), key);
+    EXPECT_EQ(table->fieldByName(QStringLiteral("KundenNummer"))->asString(), key) << "the table follows the grid";
+    frame->TitleClick(columnOf(frame, QStringLiteral("Name")), false);
+    EXPECT_EQ(currentKey(frame), key);
+    EXPECT_NE(frame->CurrentRow(), 122);
+    ASSERT_TRUE(frame->SetSQLString(QStringLiteral("SELECT * FROM Adressen ORDER BY Ort")));
+    EXPECT_EQ(currentKey(frame), key);
+    frame->TitleClick(columnOf(frame, QStringLiteral("KundenNummer")), false);
+    EXPECT_EQ(currentKey(frame), key);
+    EXPECT_EQ(frame->CurrentRow(), 122);
+}
+
+TEST_P(GridFrameTest, TheDeleteHelperOfAGridAnswersTheTableCommands)
+{
+    TXDGridEditFrame *frame = makeFrame();
+    frame->AttachDeleteHelper();
+    ASSERT_TRUE(frame->SetSQLString(QStringLiteral("Ort='Chur'")));
+    frame->GotoRow(0);
+    const QString key = currentKey(frame);
+    QString result;
+    EXPECT_TRUE(SendCommandFull(QStringLiteral("Adressen"), QStringLiteral("DELETE"), QStringLiteral("NOCONFIRM"), result));
+    EXPECT_EQ(user.count(2006), 0);
+    EXPECT_EQ(count(QStringLiteral("WHERE %1 = '%2'").arg(q("KundenNummer"), key)), 0);
+    EXPECT_EQ(frame->RecordCount(), count(QStringLiteral("WHERE %1 = 'Chur'").arg(q("Ort"))));
+    EXPECT_TRUE(SendCommandFull(QStringLiteral("Adressen"), QStringLiteral("DELETE"), QString(), result));
+    EXPECT_EQ(user.count(2006), 1);
+    EXPECT_EQ(count(), kRows - 2);
+    EXPECT_TRUE(SendCommandFull(QStringLiteral("Adressen"), QStringLiteral("AFTERDELETE"), QString(), result));
+    EXPECT_FALSE(SendCommandFull(QStringLiteral("Adressen"), QStringLiteral("CANCELFILTER"), QString(), result));
+    EXPECT_FALSE(frame->Filtered());
+    EXPECT_EQ(frame->RecordCount(), kRows - 2);
+}
+
 TEST_P(GridFrameTest, EditAndDeleteCanBeSwitchedOffPerTable)
 {
     settings()->WriteBool(QStringLiteral("GRIDSTYLE"), QStringLiteral("EnableEdit"), false);
