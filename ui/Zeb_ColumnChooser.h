@@ -63,9 +63,8 @@ private:
 
 // Opens the column chooser; on OK `layouts` gets the layouts, current one
 // included, and true is answered.
-bool EditColumnLayout(QWidget *parent, TColumnLayouts &layouts, const QStringList &fieldNames,
-                      const DbDataSet *dataSet, tZeb_IniFile *settings,
-                      const QString &caption = QStringLiteral("Customize Gridview"));
+bool EditColumnLayout(QWidget *parent, TColumnLayouts &layouts, const QStringList &fieldNames, const DbDataSet *dataSet,
+                      tZeb_IniFile *settings, const QString &caption = QStringLiteral("Customize Gridview"));
 
 // The field names of a data set in their order.
 QStringList FieldNamesOf(const DbDataSet *dataSet);

@@ -143,7 +143,8 @@ QColor ProgramColour(const QString &section, const QString &key, const QString &
 
 bool ProgramFlag(const QString &section, const QString &key)
 {
-    return !MainIniFile() || MainIniFile()->ReadString(section, key, QStringLiteral("1")).trimmed() != QLatin1String("0");
+    return !MainIniFile() ||
+           MainIniFile()->ReadString(section, key, QStringLiteral("1")).trimmed() != QLatin1String("0");
 }
 
 } // namespace
@@ -212,8 +213,9 @@ TXDGridEditFrame::TXDGridEditFrame(QWidget *parent) : TZebBaseFrame(parent)
             saveLayoutUnlessQuery();
     });
     connect(header, &QHeaderView::sectionMoved, this, [this](int, int, int) { saveLayoutUnlessQuery(); });
-    connect(model_, &TXDGridModel::ReadFailed, this,
-            [this](const QString &message) { ShowError(0, QStringLiteral("Tabelle:<") + tableName() + QStringLiteral(">;") + message); });
+    connect(model_, &TXDGridModel::ReadFailed, this, [this](const QString &message) {
+        ShowError(0, QStringLiteral("Tabelle:<") + tableName() + QStringLiteral(">;") + message);
+    });
     // The editing colour goes once the editor has closed.
     connect(XDBGrid->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             [this] { QTimer::singleShot(0, this, &TXDGridEditFrame::renewLook); });
@@ -256,12 +258,13 @@ void TXDGridEditFrame::createActions()
     Action_Datasecurity = make(QStringLiteral("Action_Datasecurity"), QStringLiteral("Security"), {}, nullptr);
     Action_Datasecurity->setEnabled(false);
     PopupMenu1->addSeparator();
-    Action_Add = make(QStringLiteral("Action_Add"), QStringLiteral("Add    [^F2]"), {QKeySequence(Qt::CTRL | Qt::Key_F2)},
-                      &TXDGridEditFrame::AddRow);
-    Action_Edit =
-        make(QStringLiteral("Action_Edit"), QStringLiteral("Edit     [F2]"), {QKeySequence(Qt::Key_F2)}, &TXDGridEditFrame::EditRow);
-    Action_Delete = make(QStringLiteral("Action_Delete"), QStringLiteral("Delete [F4]"),
-                         {QKeySequence(Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Delete)}, &TXDGridEditFrame::DeleteRows);
+    Action_Add = make(QStringLiteral("Action_Add"), QStringLiteral("Add    [^F2]"),
+                      {QKeySequence(Qt::CTRL | Qt::Key_F2)}, &TXDGridEditFrame::AddRow);
+    Action_Edit = make(QStringLiteral("Action_Edit"), QStringLiteral("Edit     [F2]"), {QKeySequence(Qt::Key_F2)},
+                       &TXDGridEditFrame::EditRow);
+    Action_Delete =
+        make(QStringLiteral("Action_Delete"), QStringLiteral("Delete [F4]"),
+             {QKeySequence(Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Delete)}, &TXDGridEditFrame::DeleteRows);
     PopupMenu1->addSeparator();
     // Printing belongs to the report module; only "Print List" is offered,
     // disabled until a report handler takes it.
@@ -285,8 +288,9 @@ void TXDGridEditFrame::createActions()
     CancelFilter_Action = make(QStringLiteral("CancelFilter_Action"), QStringLiteral("Cancel Filter (^G)"),
                                {QKeySequence(Qt::CTRL | Qt::Key_G)}, &TXDGridEditFrame::CancelFilter);
     PopupMenu1->addSeparator();
-    Action_DuplicateGridField = make(QStringLiteral("Action_DuplicateGridField"), QStringLiteral("Duplicate Field (^K)"),
-                                     {QKeySequence(Qt::CTRL | Qt::Key_K)}, nullptr);
+    Action_DuplicateGridField =
+        make(QStringLiteral("Action_DuplicateGridField"), QStringLiteral("Duplicate Field (^K)"),
+             {QKeySequence(Qt::CTRL | Qt::Key_K)}, nullptr);
     connect(Action_DuplicateGridField, &QAction::triggered, this, [this] {
         const int column = XDBGrid->currentIndex().column();
         if (column < 0 || !DataSet())
@@ -341,7 +345,8 @@ bool TXDGridEditFrame::InitFrame(DbTable *table, bool copyMode)
     table_ = table;
     readStyle();
     if (tZeb_IniFile *file = settings()) {
-        const QString fields = file->ReadString(QStringLiteral("DATATABLE"), QStringLiteral("IndexFieldName"), QString());
+        const QString fields =
+            file->ReadString(QStringLiteral("DATATABLE"), QStringLiteral("IndexFieldName"), QString());
         const QString index = file->ReadString(QStringLiteral("DATATABLE"), QStringLiteral("IndexName"), QString());
         if (!fields.isEmpty())
             table_->setIndexFieldNames(fields);
@@ -376,26 +381,32 @@ void TXDGridEditFrame::readStyle()
     enableDelete_ = flag(QStringLiteral("EnableDelete"), true);
     moveToLast_ = flag(QStringLiteral("MovetoLast"), true);
     sortClickEnabled_ = flag(QStringLiteral("IndexSortClickEnabled"), true);
-    const QString stripe =
-        MainIniFile() ? MainIniFile()->ReadString(QStringLiteral("STYLE"), QStringLiteral("DBGRIDSTRIPECOLOR"), QStringLiteral("$F4F4F4"))
-                      : QStringLiteral("$F4F4F4");
+    const QString stripe = MainIniFile()
+                               ? MainIniFile()->ReadString(QStringLiteral("STYLE"), QStringLiteral("DBGRIDSTRIPECOLOR"),
+                                                           QStringLiteral("$F4F4F4"))
+                               : QStringLiteral("$F4F4F4");
     const QString tableStripe = file ? file->ReadString(kGridStyle, QStringLiteral("StripeColor"), stripe) : stripe;
     stripe_ = ToQColor(ColourFromText(tableStripe, 0xF4F4F4), palette());
-    sortColour_ = ProgramColour(QStringLiteral("STYLE"), QStringLiteral("DBGRIDSortColumnColor"), QStringLiteral("clInfoBk"));
-    editColour_ = ProgramColour(QStringLiteral("DATABASE"), QStringLiteral("TABLEEDITCOLOR"), QStringLiteral("clInfoBk"));
+    sortColour_ =
+        ProgramColour(QStringLiteral("STYLE"), QStringLiteral("DBGRIDSortColumnColor"), QStringLiteral("clInfoBk"));
+    editColour_ =
+        ProgramColour(QStringLiteral("DATABASE"), QStringLiteral("TABLEEDITCOLOR"), QStringLiteral("clInfoBk"));
     autoEditMemo_ = ProgramFlag(QStringLiteral("DBGRID"), QStringLiteral("AutoEditMemo"));
     if (!MainIniFile())
         return;
     const QString style = QStringLiteral("STYLE");
     QFont font = XDBGrid->font();
     font.setFamily(MainIniFile()->ReadString(style, QStringLiteral("DBGRIDFONT"), font.family()));
-    const int size = MainIniFile()->ReadString(style, QStringLiteral("DBGRIDFONTSIZE"), QStringLiteral("<Default>")).toInt();
+    const int size =
+        MainIniFile()->ReadString(style, QStringLiteral("DBGRIDFONTSIZE"), QStringLiteral("<Default>")).toInt();
     if (size > 0)
         font.setPointSize(size);
     XDBGrid->setFont(font);
     QFont titles = font;
-    titles.setBold(MainIniFile()->ReadString(style, QStringLiteral("DBGRIDFONTSTYLE"), QStringLiteral("BOLD")).trimmed().toUpper() ==
-                   QLatin1String("BOLD"));
+    titles.setBold(MainIniFile()
+                       ->ReadString(style, QStringLiteral("DBGRIDFONTSTYLE"), QStringLiteral("BOLD"))
+                       .trimmed()
+                       .toUpper() == QLatin1String("BOLD"));
     XDBGrid->horizontalHeader()->setFont(titles);
 }
 
@@ -477,8 +488,7 @@ void TXDGridEditFrame::saveLayoutUnlessQuery()
 bool TXDGridEditFrame::SetLayout(const QString &name)
 {
     const QString wanted = name.trimmed();
-    if (wanted.compare(kDefaultLayout, Qt::CaseInsensitive) != 0 &&
-        !layoutNames_.contains(wanted, Qt::CaseInsensitive))
+    if (wanted.compare(kDefaultLayout, Qt::CaseInsensitive) != 0 && !layoutNames_.contains(wanted, Qt::CaseInsensitive))
         return false;
     saveLayoutUnlessQuery();
     layoutName_ = wanted;
@@ -514,15 +524,19 @@ void TXDGridEditFrame::SetupColumns(const QString &layout)
         TXDGridColumn column;
         column.field = field;
         const int sizeWidth = metrics.averageCharWidth() * std::clamp(def.size > 0 ? def.size : 10, 4, 30) + 12;
-        column.width = layoutWidth > 0 ? layoutWidth : (file ? file->ReadInteger(section, QStringLiteral("WIDTH"), sizeWidth) : sizeWidth);
+        column.width = layoutWidth > 0
+                           ? layoutWidth
+                           : (file ? file->ReadInteger(section, QStringLiteral("WIDTH"), sizeWidth) : sizeWidth);
         const QString caption = GetFieldCaption(dataSet->field(field), Settings().language, false, QString(), file);
         column.caption = WrapCaption(caption, column.width, metrics);
         column.title = GetFieldTitle(dataSet, def.name, file);
         const FieldStyle style = file ? ReadFieldStyle(file, section) : FieldStyle();
         column.readOnly = !style.enabled ||
-                          (file && file->ReadString(section, QStringLiteral("ConfirmChange"), QString()).trimmed() == QLatin1String("1")) ||
+                          (file && file->ReadString(section, QStringLiteral("ConfirmChange"), QString()).trimmed() ==
+                                       QLatin1String("1")) ||
                           def.type == DbFieldType::AutoInc;
-        column.alignment = (file ? ReadFieldFormat(def, file, true).alignment : Qt::Alignment(Qt::AlignLeft)) | Qt::AlignVCenter;
+        column.alignment =
+            (file ? ReadFieldFormat(def, file, true).alignment : Qt::Alignment(Qt::AlignLeft)) | Qt::AlignVCenter;
         column.check = def.type == DbFieldType::Boolean;
         column.memo = def.type == DbFieldType::Memo;
         column.pickList = file ? InputDefaultItems(def.name, file) : QStringList();
@@ -605,9 +619,10 @@ void TXDGridEditFrame::updateActions()
     Action_Delete->setEnabled(writable);
     CustomizeGridAction->setEnabled(writable);
     CancelFilter_Action->setEnabled(IsCopyOrFiltered());
-    model_->CellWriter = writable ? std::function<bool(int, int, const QVariant &)>(
-                                        [this](int row, int field, const QVariant &value) { return writeCell(row, field, value); })
-                                  : nullptr;
+    model_->CellWriter =
+        writable ? std::function<bool(int, int, const QVariant &)>(
+                       [this](int row, int field, const QVariant &value) { return writeCell(row, field, value); })
+                 : nullptr;
 }
 
 QColor TXDGridEditFrame::GridColour() const
@@ -629,7 +644,8 @@ void TXDGridEditFrame::renewLook()
     QPalette colours = XDBGrid->palette();
     colours.setColor(QPalette::Base, base);
     XDBGrid->setPalette(colours);
-    XDBGrid->horizontalHeader()->setSortIndicator(sortColumn_, sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    XDBGrid->horizontalHeader()->setSortIndicator(sortColumn_,
+                                                  sortDescending_ ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 bool TXDGridEditFrame::IsCopyOrFiltered() const
@@ -962,8 +978,9 @@ void TXDGridEditFrame::Refresh()
 
 void TXDGridEditFrame::showModeError(int number, const QString &message)
 {
-    ShowError(number, QStringLiteral("Dataset:<%1>;Class:<%2>;Frame:<%3>;<%4>")
-                          .arg(tableName(), ClassName(), objectName(), message));
+    ShowError(
+        number,
+        QStringLiteral("Dataset:<%1>;Class:<%2>;Frame:<%3>;<%4>").arg(tableName(), ClassName(), objectName(), message));
 }
 
 bool TXDGridEditFrame::SetSQLString(const QString &text)
@@ -1067,7 +1084,8 @@ bool TXDGridEditFrame::sortTable(const QString &field)
 {
     bool leadsAnIndex = false;
     for (const DbIndexDef &index : table_->tableDef().indexes())
-        leadsAnIndex = leadsAnIndex || (!index.fields.isEmpty() && index.fields.first().compare(field, Qt::CaseInsensitive) == 0);
+        leadsAnIndex =
+            leadsAnIndex || (!index.fields.isEmpty() && index.fields.first().compare(field, Qt::CaseInsensitive) == 0);
     const QString previousFields = table_->indexFieldNames();
     const QString previousIndex = table_->indexName();
     following_ = true;
@@ -1139,7 +1157,8 @@ void TXDGridEditFrame::openMemo(const QModelIndex &index)
     const TXDGridColumn &column = model_->Columns()[index.column()];
     const bool editable = mode_ != TGridMode::Query && !column.readOnly && mayEdit(index.row());
     QString text = model_->data(index, Qt::EditRole).toString();
-    const QString caption = GetFieldCaption(DataSet()->field(column.field), Settings().language, false, QString(), settings());
+    const QString caption =
+        GetFieldCaption(DataSet()->field(column.field), Settings().language, false, QString(), settings());
     if (EditMemoText(this, caption, text, editable, editColour_) && editable)
         model_->setData(index, text, Qt::EditRole);
 }

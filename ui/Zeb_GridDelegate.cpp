@@ -140,9 +140,8 @@ bool EditMemoText(QWidget *parent, const QString &caption, QString &text, bool e
     bold.setBold(true);
     memo->setFont(bold);
     layout->addWidget(memo);
-    auto *buttons = new QDialogButtonBox(editable ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
-                                                  : QDialogButtonBox::Close,
-                                         &dialog);
+    auto *buttons = new QDialogButtonBox(
+        editable ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Close, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -39,7 +39,8 @@ public:
     bool UpdateProgress(int, const QString &, int) override { return true; }
     void CloseProgress() override {}
     bool PickDate(QObject *, QDate &, const QString &, const QDate &) override { return false; }
-    int ChooseFromList(QObject *, QStringList &, int, bool, const QString &, TColor, QString &, const QString &) override
+    int ChooseFromList(QObject *, QStringList &, int, bool, const QString &, TColor, QString &,
+                       const QString &) override
     {
         return -1;
     }
@@ -48,7 +49,8 @@ public:
     int count(int number) const
     {
         const QString mark = QStringLiteral("<%1>").arg(number);
-        return int(std::count_if(boxes.cbegin(), boxes.cend(), [&mark](const QString &box) { return box.contains(mark); }));
+        return int(
+            std::count_if(boxes.cbegin(), boxes.cend(), [&mark](const QString &box) { return box.contains(mark); }));
     }
 };
 
@@ -72,9 +74,10 @@ protected:
                        << QStringLiteral("N%1").arg(i * 37 % 100, 3, 10, QLatin1Char('0')) << towns[i % 3]
                        << QStringLiteral("Notiz %1").arg(i);
             }
-            ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name, Ort, Bemerkung) VALUES ") +
-                                        rows.join(QLatin1Char(',')),
-                                    params))
+            ASSERT_TRUE(
+                db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name, Ort, Bemerkung) VALUES ") +
+                                rows.join(QLatin1Char(',')),
+                            params))
                 << db->lastError().text().toStdString();
         }
         table = std::make_unique<DbTable>(db.get());
@@ -114,7 +117,8 @@ protected:
 
     QString plain(const QString &field, const QString &where)
     {
-        const auto rows = db->selectInternal(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q(field), q("Adressen"), where));
+        const auto rows =
+            db->selectInternal(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(q(field), q("Adressen"), where));
         return rows && !rows->isEmpty() ? rows->first().value(0).toString() : QString();
     }
 
@@ -131,9 +135,11 @@ protected:
 
     static QString shown(TXDGridEditFrame *frame, int row, const QString &field)
     {
-        return frame->GridModel()->RowValues(row).value(frame->DataSet()->fieldDefs().indexOf(
-                   *std::find_if(frame->DataSet()->fieldDefs().cbegin(), frame->DataSet()->fieldDefs().cend(),
-                                 [&field](const DbFieldDef &def) { return def.name == field; })))
+        return frame->GridModel()
+            ->RowValues(row)
+            .value(frame->DataSet()->fieldDefs().indexOf(
+                *std::find_if(frame->DataSet()->fieldDefs().cbegin(), frame->DataSet()->fieldDefs().cend(),
+                              [&field](const DbFieldDef &def) { return def.name == field; })))
             .toString();
     }
 
@@ -175,8 +181,8 @@ TEST_P(GridFrameTest, FilterTextsAndStatementsChooseModeEditingColourAndCount)
     const int bern = count(QStringLiteral("WHERE %1 = 'Bern'").arg(q("Ort")));
     const QList<Case> cases{
         {QString(), QStringLiteral("SELECT * FROM Adressen"), true, TGridMode::Copy, true, copy, kRows, true},
-        {QString(), QStringLiteral("SELECT * FROM Adressen WHERE Ort = 'Chur'"), true, TGridMode::Copy, true, copy, chur,
-         false},
+        {QString(), QStringLiteral("SELECT * FROM Adressen WHERE Ort = 'Chur'"), true, TGridMode::Copy, true, copy,
+         chur, false},
         {QString(), QStringLiteral("SELECT Ort, COUNT(*) AS Anzahl FROM Adressen GROUP BY Ort"), true, TGridMode::Query,
          false, copy, 3, false},
         {QString(), QStringLiteral("Ort='Bern'"), true, TGridMode::Table, true, filtered, bern, true},
@@ -272,7 +278,8 @@ TEST_P(GridFrameTest, RefreshAndSortingReturnToTheRowWithTheSameKey)
     frame->GotoRow(120);
     const QString key = currentKey(frame);
     // Rows another station adds before it move the row down.
-    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name) VALUES ('A1', 'x'), ('A2', 'y')")));
+    ASSERT_TRUE(
+        db->execSql(QStringLiteral("INSERT INTO Adressen (KundenNummer, Name) VALUES ('A1', 'x'), ('A2', 'y')")));
     QAction *refresh = frame->findChild<QAction *>(QStringLiteral("Action_Refresh"));
     ASSERT_TRUE(refresh);
     refresh->trigger();
@@ -298,7 +305,8 @@ TEST_P(GridFrameTest, TheDeleteHelperOfAGridAnswersTheTableCommands)
     frame->GotoRow(0);
     const QString key = currentKey(frame);
     QString result;
-    EXPECT_TRUE(SendCommandFull(QStringLiteral("Adressen"), QStringLiteral("DELETE"), QStringLiteral("NOCONFIRM"), result));
+    EXPECT_TRUE(
+        SendCommandFull(QStringLiteral("Adressen"), QStringLiteral("DELETE"), QStringLiteral("NOCONFIRM"), result));
     EXPECT_EQ(user.count(2006), 0);
     EXPECT_EQ(count(QStringLiteral("WHERE %1 = '%2'").arg(q("KundenNummer"), key)), 0);
     EXPECT_EQ(frame->RecordCount(), count(QStringLiteral("WHERE %1 = 'Chur'").arg(q("Ort"))));
@@ -359,8 +367,10 @@ TEST_P(GridFrameTest, AnEditInTheCopyReachesTheTableRowWithItsKey)
     ASSERT_TRUE(frame->SetSQLString(QStringLiteral("SELECT * FROM Adressen WHERE Ort = 'Aarau' ORDER BY Name")));
     const QString key = shown(frame, 7, QStringLiteral("KundenNummer"));
     const QModelIndex cell = frame->GridModel()->index(7, columnOf(frame, QStringLiteral("Name")));
-    ASSERT_TRUE(frame->GridModel()->setData(cell, QStringLiteral("Zoller"), Qt::EditRole)) << user.boxes.join('|').toStdString();
-    EXPECT_EQ(plain(QStringLiteral("Name"), QStringLiteral("%1 = '%2'").arg(q("KundenNummer"), key)), QStringLiteral("Zoller"));
+    ASSERT_TRUE(frame->GridModel()->setData(cell, QStringLiteral("Zoller"), Qt::EditRole))
+        << user.boxes.join('|').toStdString();
+    EXPECT_EQ(plain(QStringLiteral("Name"), QStringLiteral("%1 = '%2'").arg(q("KundenNummer"), key)),
+              QStringLiteral("Zoller"));
     EXPECT_FALSE(table->isEditing());
     // The copy shows the row again, now last in its order.
     const int last = frame->GridModel()->rowCount() - 1;
@@ -387,7 +397,8 @@ TEST_P(GridFrameTest, ARowLockedByAnotherSessionStaysUnchanged)
     EXPECT_FALSE(frame->GridModel()->setData(frame->GridModel()->index(10, columnOf(frame, QStringLiteral("Name"))),
                                              QStringLiteral("X"), Qt::EditRole));
     EXPECT_EQ(count(), kRows) << "no new row";
-    EXPECT_NE(plain(QStringLiteral("Name"), QStringLiteral("%1 = 'K0010'").arg(q("KundenNummer"))), QStringLiteral("X"));
+    EXPECT_NE(plain(QStringLiteral("Name"), QStringLiteral("%1 = 'K0010'").arg(q("KundenNummer"))),
+              QStringLiteral("X"));
     theirs.cancel();
 }
 
@@ -451,7 +462,8 @@ TEST_P(GridFrameTest, LayoutsAreNamedSavedAndRestored)
         EXPECT_TRUE(frame->LayoutText().startsWith(QStringLiteral("Ort:")));
         EXPECT_TRUE(frame->LayoutText().contains(QStringLiteral("Name:150")));
     }
-    const QString saved = settings()->ReadString(QStringLiteral("Adressen_REVIEW"), QStringLiteral("LINEFORM3"), QString());
+    const QString saved =
+        settings()->ReadString(QStringLiteral("Adressen_REVIEW"), QStringLiteral("LINEFORM3"), QString());
     EXPECT_TRUE(saved.startsWith(QStringLiteral("Ort:"))) << saved.toStdString();
     TXDGridEditFrame *again = makeFrame();
     EXPECT_EQ(again->LayoutText(), saved);
