@@ -28,8 +28,8 @@ constexpr int kTagFilterPaid = 17;
 // the commands).
 void ShowTableGrid(QWidget *page, const QString &caption, const QString &tableName)
 {
-    DbTable *table = DBM() ? DBM()->FindTableByNames(tableName, false, true, false) : nullptr;
-    if (!table)
+    DbTable *table = DBM() ? DBM()->FindTableByNames(tableName, false, false, false) : nullptr;
+    if (!table || (!table->isOpen() && !DBM()->OpenTable(table, tableName, true)))
         return;
     auto *box = new QGroupBox(caption, page);
     auto *frame = new TXDGridEditFrame(box);

@@ -363,6 +363,8 @@ bool TXDGridEditFrame::InitFrame(DbTable *table, bool copyMode)
     readLayoutKeys();
     sortText_ = table_->indexFieldNames();
     scrolledHook_ = table_->events.afterScroll.subscribe([this](DbDataSet &) { followDataSet(); });
+    postedHook_ = table_->events.afterPost.subscribe([this](DbDataSet &) { tableChanged(); });
+    deletedHook_ = table_->events.afterDelete.subscribe([this](DbDataSet &) { tableChanged(); });
     if (copyMode)
         openStatement(QStringLiteral("SELECT * FROM ") + QuoteSqlIdentifier(table_->tableName()));
     else
@@ -747,6 +749,25 @@ void TXDGridEditFrame::followDataSet()
     if (row && *row != CurrentRow())
         GotoRow(int(*row));
     following_ = false;
+}
+
+void TXDGridEditFrame::tableChanged()
+{
+    if (following_ || reloadQueued_)
+        return;
+    reloadQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        reloadQueued_ = false;
+        if (!table_)
+            return;
+        const DbField *key = keyField_.isEmpty() || table_->isEmpty() ? nullptr : table_->findField(keyField_);
+        const QVariant current = key ? key->value() : keyOfRow(-1);
+        if (mode_ != TGridMode::Table)
+            query_->refresh();
+        model_->Reload();
+        returnToKey(current);
+        RecordCount();
+    });
 }
 
 bool TXDGridEditFrame::positionTable(int row)

@@ -151,6 +151,9 @@ private:
     void forgetUnchangedAddedRow(int leftRow);
     void currentRowChanged(int row);
     void followDataSet();
+    // A post or delete of the table made elsewhere (a mask): the grid reads
+    // its rows again on the next turn of the event loop.
+    void tableChanged();
     // The table ordered by the field when it leads an index; otherwise the
     // previous order stays and a beep sounds.
     bool sortTable(const QString &field);
@@ -186,7 +189,8 @@ private:
     // The row added by Add until it is left: its key and its values then.
     QVariant addedKey_;
     QVariantList addedValues_;
-    DbSubscription scrolledHook_;
+    DbSubscription scrolledHook_, postedHook_, deletedHook_;
+    bool reloadQueued_ = false;
     std::unique_ptr<tDBMaskEditHelper> deleteHelper_;
     QElapsedTimer filterTimer_;
 };

@@ -297,6 +297,25 @@ TEST_P(GridFrameTest, RefreshAndSortingReturnToTheRowWithTheSameKey)
     EXPECT_EQ(frame->CurrentRow(), 122);
 }
 
+TEST_P(GridFrameTest, APostOfTheTableElsewhereShowsInTheGrid)
+{
+    for (const bool copyMode : {false, true}) {
+        SCOPED_TRACE(copyMode ? "copy" : "table");
+        TXDGridEditFrame *frame = makeFrame(copyMode);
+        frame->GotoRow(77);
+        ASSERT_EQ(currentKey(frame), QStringLiteral("K0077"));
+        ASSERT_EQ(shown(frame, 77, QStringLiteral("Name")),
+                  plain(QStringLiteral("Name"), QStringLiteral("%1 = 'K0077'").arg(q("KundenNummer"))));
+        ASSERT_TRUE(table->locate({QStringLiteral("KundenNummer")}, {QStringLiteral("K0077")}, false));
+        ASSERT_TRUE(table->edit());
+        const QString name = copyMode ? QStringLiteral("Kopie") : QStringLiteral("Tabelle");
+        table->fieldByName(QStringLiteral("Name"))->setValue(name);
+        ASSERT_TRUE(table->post());
+        EXPECT_TRUE(WaitUntil([&] { return currentKey(frame) == QStringLiteral("K0077") && shown(frame, frame->CurrentRow(), QStringLiteral("Name")) == name; }))
+            << shown(frame, frame->CurrentRow(), QStringLiteral("Name")).toStdString();
+    }
+}
+
 TEST_P(GridFrameTest, TheDeleteHelperOfAGridAnswersTheTableCommands)
 {
     TXDGridEditFrame *frame = makeFrame();
