@@ -311,8 +311,10 @@ TEST_P(GridFrameTest, APostOfTheTableElsewhereShowsInTheGrid)
         const QString name = copyMode ? QStringLiteral("Kopie") : QStringLiteral("Tabelle");
         table->fieldByName(QStringLiteral("Name"))->setValue(name);
         ASSERT_TRUE(table->post());
-        EXPECT_TRUE(WaitUntil([&] { return currentKey(frame) == QStringLiteral("K0077") && shown(frame, frame->CurrentRow(), QStringLiteral("Name")) == name; }))
-            << shown(frame, frame->CurrentRow(), QStringLiteral("Name")).toStdString();
+        EXPECT_TRUE(WaitUntil([&] {
+            return currentKey(frame) == QStringLiteral("K0077") &&
+                   shown(frame, frame->CurrentRow(), QStringLiteral("Name")) == name;
+        })) << shown(frame, frame->CurrentRow(), QStringLiteral("Name")).toStdString();
     }
 }
 
