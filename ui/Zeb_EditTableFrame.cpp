@@ -735,6 +735,21 @@ void TXDGridEditFrame::currentRowChanged(int row)
 {
     if (following_ || !DataSet())
         return;
+    // Paging through the grid costs no statement a row: the data set
+    // follows once the grid rests, or at once when someone needs it there.
+    syncRow_ = row;
+    if (syncQueued_)
+        return;
+    syncQueued_ = true;
+    QTimer::singleShot(0, this, &TXDGridEditFrame::SyncDataSet);
+}
+
+void TXDGridEditFrame::SyncDataSet()
+{
+    syncQueued_ = false;
+    const int row = std::exchange(syncRow_, -1);
+    if (row < 0 || !DataSet())
+        return;
     following_ = true;
     DataSet()->moveToRowNumber(row);
     following_ = false;
@@ -744,6 +759,7 @@ void TXDGridEditFrame::followDataSet()
 {
     if (following_ || mode_ != TGridMode::Table || !table_ || table_->isEmpty() || table_->isEditing())
         return;
+    syncRow_ = -1;
     following_ = true;
     const std::optional<qint64> row = table_->currentRowNumber();
     if (row && *row != CurrentRow())
@@ -1008,7 +1024,6 @@ bool TXDGridEditFrame::SetSQLString(const QString &text)
 {
     if (!table_)
         return false;
-    filterTimer_.start();
     const QString wanted = text.trimmed();
     const QVariant key = keyOfRow(-1);
     if (wanted.isEmpty() && !IsCopyOrFiltered()) {
@@ -1022,7 +1037,6 @@ bool TXDGridEditFrame::SetSQLString(const QString &text)
         table_->setFiltered(false);
         following_ = false;
         filtered_ = false;
-        filterText_.clear();
         model_->Reload();
     } else if (IsStatement(wanted) || HasWord(wanted, QStringLiteral("DECLARE"))) {
         if (wanted.startsWith(QStringLiteral("DECLARE"), Qt::CaseInsensitive)) {
@@ -1031,6 +1045,7 @@ bool TXDGridEditFrame::SetSQLString(const QString &text)
                                                             "SELECT-Abfrage verwenden")));
             ok = false;
         } else {
+            sortColumn_ = -1;
             ok = openStatement(wanted);
         }
         if (ok) {
@@ -1045,7 +1060,6 @@ bool TXDGridEditFrame::SetSQLString(const QString &text)
         filtered_ = ApplyFilter(table_, wanted, QString(), false, false, moveToLast_);
         following_ = false;
         ok = filtered_;
-        filterText_ = filtered_ ? wanted : QString();
         if (ok)
             lastFilter_ = wanted;
         model_->Reload();
@@ -1095,7 +1109,6 @@ void TXDGridEditFrame::TitleClick(int column, bool addColumn)
         model_->Reload();
     } else {
         afterModeChange();
-        sortColumn_ = column;
     }
     renewLook();
     returnToKey(key);
@@ -1208,11 +1221,6 @@ void TXDGridEditFrame::CustomizeGrid()
     SaveLayout();
 }
 
-bool TXDGridEditFrame::Execute(const QString &command, const QString &parameters, QString &result)
-{
-    return TZebBaseFrame::Execute(command, parameters, result);
-}
-
 void TXDGridEditFrame::AttachDeleteHelper()
 {
     if (table_ && !deleteHelper_)
@@ -1229,6 +1237,7 @@ bool tDBMaskEditHelper::Execute(const QString &command, const QString &parameter
     DbTable *table = frame_ ? frame_->Table() : nullptr;
     if (!table)
         return false;
+    frame_->SyncDataSet();
     const QString word = command.trimmed().toUpper();
     if (word == QLatin1String("AFTERDELETE") || word == QLatin1String("DELETECLEANUP"))
         return true;

@@ -5,7 +5,6 @@
 #include "ui/Zeb_BaseFrame.h"
 #include "ui/Zeb_GridModel.h"
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTableView>
 #include <memory>
@@ -71,6 +70,8 @@ public:
     qint64 RecordCount();
     void SetCountReceiver(const QString &handler) { countReceiver_ = handler; }
     QString GetFilterText() const;
+    // The last filter text or statement that ran, for the filter dialog.
+    const QString &LastFilter() const { return lastFilter_; }
     bool IsQueryMode() const { return mode_ == TGridMode::Query; }
     bool IsCopyOrFiltered() const;
     TGridMode Mode() const { return mode_; }
@@ -100,6 +101,9 @@ public:
     // Makes a row current in the grid and in its data set.
     void GotoRow(int row);
     int CurrentRow() const;
+    // Moves the data set to the grid's current row now instead of when the
+    // grid rests.
+    void SyncDataSet();
 
     TXDGridView *XDBGrid = nullptr;
     TXDGridModel *GridModel() const { return model_; }
@@ -119,7 +123,6 @@ public:
     QAction *CancelFilter_Action = nullptr;
     QAction *Action_DuplicateGridField = nullptr;
 
-    bool Execute(const QString &command, const QString &parameters, QString &result) override;
     QString ClassName() const override;
 
 private:
@@ -170,7 +173,6 @@ private:
     QString keyField_;
     QString sortText_;
     QString statement_;
-    QString filterText_;
     QString lastFilter_;
     QStringList clickList_;
     QString layoutName_ = QStringLiteral("Default");
@@ -191,8 +193,9 @@ private:
     QVariantList addedValues_;
     DbSubscription scrolledHook_, postedHook_, deletedHook_;
     bool reloadQueued_ = false;
+    int syncRow_ = -1;
+    bool syncQueued_ = false;
     std::unique_ptr<tDBMaskEditHelper> deleteHelper_;
-    QElapsedTimer filterTimer_;
 };
 
 // The command-bus handler of a table shown in a grid without a mask frame,

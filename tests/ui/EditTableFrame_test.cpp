@@ -91,6 +91,8 @@ protected:
         box.reset();
         table.reset();
         FreeTableSettings();
+        // The boxes loaded the message texts of this work directory (none).
+        ResetMessageTexts();
         InstallUserInterface(previousUser);
         DbEngineTest::TearDown();
     }
