@@ -185,6 +185,16 @@ void TXDGridView::keyPressEvent(QKeyEvent *event)
     QTableView::keyPressEvent(event);
 }
 
+void TXDGridView::paintEvent(QPaintEvent *event)
+{
+    if (auto *grid = qobject_cast<TXDGridModel *>(model())) {
+        const int first = rowAt(0);
+        const int last = rowAt(viewport()->height() - 1);
+        grid->LoadRows(first, last < 0 ? grid->rowCount() - 1 : last);
+    }
+    QTableView::paintEvent(event);
+}
+
 TXDGridEditFrame::TXDGridEditFrame(QWidget *parent) : TZebBaseFrame(parent)
 {
     setObjectName(QStringLiteral("XDGridEditFrame"));

@@ -33,6 +33,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The rows on screen are read before they are painted, so that scrolling
+    // paints each screen once, with its values.
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // The list view of a table: a grid bound to the table (table mode), to a

@@ -113,6 +113,16 @@ void TXDGridModel::LoadPending()
     }
 }
 
+void TXDGridModel::LoadRows(int first, int last)
+{
+    if (first < 0 || last < first)
+        return;
+    for (qint64 window = first / kWindowRows; window <= last / kWindowRows; ++window) {
+        if (!windowIndex_.contains(window))
+            loadWindow(window, generation_);
+    }
+}
+
 bool TXDGridModel::loadWindow(qint64 window, int generation)
 {
     if (!dataSet_ || generation != generation_)

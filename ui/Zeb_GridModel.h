@@ -61,6 +61,9 @@ public:
     QVariantList RowValues(int row);
     // Reads what was asked for now instead of on the next turn.
     void LoadPending();
+    // Reads the windows of rows first to last that are not read yet, now (a
+    // view about to paint them).
+    void LoadRows(int first, int last);
     int Generation() const { return generation_; }
     // Rows read from the data set since binding (a measure for benchmarks).
     qint64 RowsRead() const { return rowsRead_; }
