@@ -3,13 +3,17 @@
 #include "core/Zeb_Config.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_MainTabs.h"
+#include "data/Zeb_DB_DataModul.h"
+#include "ui/Zeb_EditTableFrame.h"
 #include "ui/Zeb_TraceForm.h"
 
 #include <QAction>
+#include <QGroupBox>
 #include <QMenu>
 #include <QShowEvent>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -18,6 +22,23 @@ constexpr int kBusinessScrollWidth = 1490;
 constexpr int kBusinessScrollHeight = 800;
 // The tag of "Bezahlte Aufträge ausblenden", after the tags of the main window's own actions.
 constexpr int kTagFilterPaid = 17;
+
+// Until the record masks come, a tab shows its table in a grid frame, in a
+// group box that carries the row count (the tab's own caption names it for
+// the commands).
+void ShowTableGrid(QWidget *page, const QString &caption, const QString &tableName)
+{
+    DbTable *table = DBM() ? DBM()->FindTableByNames(tableName, false, false, false) : nullptr;
+    if (!table || (!table->isOpen() && !DBM()->OpenTable(table, tableName, true)))
+        return;
+    auto *box = new QGroupBox(caption, page);
+    auto *frame = new TXDGridEditFrame(box);
+    frame->setObjectName(QStringLiteral("GRID_") + tableName);
+    (new QVBoxLayout(box))->addWidget(frame);
+    (new QVBoxLayout(page))->addWidget(box);
+    if (frame->InitFrame(table))
+        frame->AttachDeleteHelper();
+}
 
 } // namespace
 
@@ -47,6 +68,7 @@ void TKalvo_Main::createTabs()
         auto *page = new QWidget(PageControl);
         page->setObjectName(QStringLiteral("TS_") + MainTabTable(tab.number));
         PageControl->addTab(page, tab.caption);
+        ShowTableGrid(page, tab.caption, MainTabTable(tab.number));
     }
     // A developer's trace tab behind the business tabs; the first business
     // tab stays the active one.

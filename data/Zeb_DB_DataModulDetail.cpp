@@ -15,6 +15,10 @@
 
 namespace {
 
+// Owner key of the master-update handlers; they sit beside the delete
+// handlers of OpenTable.
+const char updateMasterHooksOwner = 0;
+
 QString firstMasterField(const DbTable *detail)
 {
     return detail->masterFields().split(QLatin1Char(';'), Qt::SkipEmptyParts).value(0).trimmed();
@@ -46,8 +50,8 @@ void TDBM::AssignUpdateMasterHandlers(DbTable *table)
 {
     if (!table)
         return;
-    table->events.afterPost = [this](DbDataSet &dataSet) { UpdateMasterTable(dataSet); };
-    table->events.afterDelete = [this](DbDataSet &dataSet) { UpdateMasterTable(dataSet); };
+    table->events.afterPost.set(&updateMasterHooksOwner, [this](DbDataSet &dataSet) { UpdateMasterTable(dataSet); });
+    table->events.afterDelete.set(&updateMasterHooksOwner, [this](DbDataSet &dataSet) { UpdateMasterTable(dataSet); });
 }
 
 void TDBM::DeleteSlaveRecords(DbDataSet *master, DbTable *detail, const QString &handler)

@@ -20,6 +20,10 @@
 
 namespace {
 
+// Owner key of the delete handlers, so that opening a table again (or a new
+// module opening it) replaces them instead of adding a second pair.
+const char deleteHooksOwner = 0;
+
 QStringList restructNames(tZeb_IniFile *ini, const QString &section, const QString &key)
 {
     const QString value = ini ? ini->ReadString(section, key, QStringLiteral("<none>")).trimmed() : QString();
@@ -123,10 +127,9 @@ bool TDBM::OpenTable(DbTable *table, const QString &name, bool gotoLast)
         return true;
     bool result = true;
     table->close();
-    if (!table->events.beforeDelete)
-        table->events.beforeDelete = [this](DbDataSet &dataSet) { return CleanupBeforeDelete(dataSet); };
-    if (!table->events.afterDelete)
-        table->events.afterDelete = [this](DbDataSet &dataSet) { AfterDeleteHandler(dataSet); };
+    table->events.beforeDelete.set(&deleteHooksOwner,
+                                   [this](DbDataSet &dataSet) { return CleanupBeforeDelete(dataSet); });
+    table->events.afterDelete.set(&deleteHooksOwner, [this](DbDataSet &dataSet) { AfterDeleteHandler(dataSet); });
     table->setFilterCaseInsensitive(true);
     table->setObjectName(componentNameOf(name));
     if (table->open()) {

@@ -15,12 +15,6 @@ void TZebDataSource::SetDataSet(DbDataSet *dataSet)
     dataSet_ = dataSet;
     if (!dataSet)
         return;
-    connections_ << connect(dataSet, &DbDataSet::stateChanged, this, [this] {
-        if (OnStateChange)
-            OnStateChange(*this);
-    });
-    connections_ << connect(dataSet, &DbDataSet::scrolled, this, [this] {
-        if (OnDataChange)
-            OnDataChange(*this);
-    });
+    connections_ << connect(dataSet, &DbDataSet::stateChanged, this, [this] { OnStateChange(*this); });
+    connections_ << connect(dataSet, &DbDataSet::scrolled, this, [this] { OnDataChange(*this); });
 }

@@ -4,11 +4,10 @@
 
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 // The link between a data set and what shows it: a named component of a data
 // module with an Enabled flag (a table is opened only while a data source of
-// it is enabled) and three notifications: OnStateChange when the data set's
+// it is enabled) and three notifications, each with any number of subscribers: OnStateChange when the data set's
 // state changes, OnDataChange when its current record changes, OnUpdateData
 // for whoever writes the shown values back before a post.
 class TZebDataSource : public QObject {
@@ -21,9 +20,10 @@ public:
     bool Enabled() const { return enabled_; }
     void SetEnabled(bool enabled) { enabled_ = enabled; }
 
-    std::function<void(TZebDataSource &)> OnStateChange;
-    std::function<void(TZebDataSource &)> OnDataChange;
-    std::function<void(TZebDataSource &)> OnUpdateData;
+    using Hooks = DbHookList<void, TZebDataSource>;
+    Hooks OnStateChange;
+    Hooks OnDataChange;
+    Hooks OnUpdateData;
 
 private:
     QPointer<DbDataSet> dataSet_;

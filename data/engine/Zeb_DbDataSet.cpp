@@ -79,17 +79,16 @@ void DbDataSet::notifyScrolled()
     emit scrolled();
 }
 
-bool DbDataSet::runBefore(const std::function<bool(DbDataSet &)> &hook, const char *what)
+bool DbDataSet::runBefore(DbBeforeHooks &hooks, const char *what)
 {
-    if (!hook || hook(*this))
+    if (hooks(*this))
         return true;
     return fail(DBERR_CANCELLED, QStringLiteral("%1 stopped by the application").arg(QLatin1String(what)));
 }
 
-void DbDataSet::runAfter(const std::function<void(DbDataSet &)> &hook)
+void DbDataSet::runAfter(DbAfterHooks &hooks)
 {
-    if (hook)
-        hook(*this);
+    hooks(*this);
 }
 
 bool DbDataSet::moveBy(int count)
@@ -258,4 +257,22 @@ bool DbDataSet::rowMatches(const QVariantList &row, const QList<int> &fields, co
         }
     }
     return true;
+}
+
+std::optional<QList<QVariantList>> DbDataSet::readRows(qint64, int)
+{
+    fail(DBERR_WRONG_STATE, QStringLiteral("%1 has no row numbers").arg(QLatin1String(metaObject()->className())));
+    return std::nullopt;
+}
+
+std::optional<qint64> DbDataSet::currentRowNumber()
+{
+    fail(DBERR_WRONG_STATE, QStringLiteral("%1 has no row numbers").arg(QLatin1String(metaObject()->className())));
+    return std::nullopt;
+}
+
+bool DbDataSet::moveToRowNumber(qint64)
+{
+    return fail(DBERR_WRONG_STATE,
+                QStringLiteral("%1 has no row numbers").arg(QLatin1String(metaObject()->className())));
 }

@@ -2,6 +2,7 @@
 
 #include "data/engine/Zeb_DbError.h"
 #include "data/engine/Zeb_DbField.h"
+#include "data/engine/Zeb_DbHooks.h"
 #include "data/engine/Zeb_DbTableDef.h"
 
 #include <QHash>
@@ -17,12 +18,15 @@ class DbDataSet;
 
 enum class DbDataSetState { Inactive, Browse, Edit, Insert };
 
-// Hooks around the record operations. A "before" hook that answers false
-// stops the operation (lastError DBERR_CANCELLED). Copyable, so that clones
-// of a table can take over the hooks of another.
+// Hooks around the record operations, each with any number of subscribers.
+// A "before" subscriber that answers false stops the operation (lastError
+// DBERR_CANCELLED). Copyable, so that clones of a table can take over the
+// hooks of another.
+using DbBeforeHooks = DbHookList<bool, DbDataSet>;
+using DbAfterHooks = DbHookList<void, DbDataSet>;
 struct DbDataSetEvents {
-    std::function<bool(DbDataSet &)> beforeInsert, beforeEdit, beforePost, beforeCancel, beforeDelete;
-    std::function<void(DbDataSet &)> afterInsert, afterEdit, afterPost, afterCancel, afterDelete, afterScroll;
+    DbBeforeHooks beforeInsert, beforeEdit, beforePost, beforeCancel, beforeDelete;
+    DbAfterHooks afterInsert, afterEdit, afterPost, afterCancel, afterDelete, afterScroll;
 };
 
 // What tables, queries and cached copies have in common: fields of the
@@ -60,6 +64,14 @@ public:
     virtual bool locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive = true,
                         bool partial = false) = 0;
 
+    // Random access for list views, in the current order, without moving the
+    // cursor: up to `limit` rows from row number `offset` (0 is the first).
+    virtual std::optional<QList<QVariantList>> readRows(qint64 offset, int limit);
+    // Row number of the current record in the current order, and making the
+    // row with a number current.
+    virtual std::optional<qint64> currentRowNumber();
+    virtual bool moveToRowNumber(qint64 number);
+
     virtual bool edit();
     virtual bool insert();
     virtual bool post();
@@ -92,8 +104,8 @@ protected:
     void setCurrent(const QVariantList &values);
     void setPositionFlags(bool bof, bool eof, bool empty);
     void notifyScrolled();
-    bool runBefore(const std::function<bool(DbDataSet &)> &hook, const char *what);
-    void runAfter(const std::function<void(DbDataSet &)> &hook);
+    bool runBefore(DbBeforeHooks &hooks, const char *what);
+    void runAfter(DbAfterHooks &hooks);
     virtual bool setFieldValue(int index, const QVariant &value);
     // The field indexes a locate compares, or nothing (with the error set)
     // when the data set is closed, a value is missing or a field is unknown.

@@ -303,14 +303,18 @@ bool DbQuery::buildPaging()
     return true;
 }
 
-std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp op, int limit)
+std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp op, int limit, qint64 skip,
+                                                   const SqlCondition &where)
 {
     const bool backward = op == KeyOp::Less || op == KeyOp::LessEqual;
-    const SqlCondition seek = key.isEmpty() ? SqlCondition() : KeySeek(keys_, key, op);
+    SqlCondition seek = key.isEmpty() ? SqlCondition() : KeySeek(keys_, key, op);
+    seek.andWith(where);
     QString sql = pagedSql_;
     if (!seek.isEmpty())
         sql += QStringLiteral(" WHERE ") + seek.sql;
     sql += orderBy_[backward] + QStringLiteral(" LIMIT ?");
+    if (skip > 0)
+        sql += QStringLiteral(" OFFSET ?");
     const std::shared_ptr<QSqlQuery> query = database()->preparedQuery(sql);
     if (!query) {
         fail(database()->lastError());
@@ -321,7 +325,9 @@ std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp
         query->bindValue(i++, bound_.value(param));
     for (const QVariant &param : seek.params)
         query->bindValue(i++, param);
-    query->bindValue(i, limit);
+    query->bindValue(i++, limit);
+    if (skip > 0)
+        query->bindValue(i, skip);
     const DbEngine engine = database()->engine();
     if (!query->exec()) {
         const QSqlError error = query->lastError();
@@ -401,6 +407,7 @@ bool DbQuery::open()
     if (!rewritten_.isSelect)
         return fail(DBERR_WRONG_STATE, QStringLiteral("The statement returns no rows; execute it instead"));
     countCache_ = -1;
+    readAnchor_ = {};
     if (!bindParams() || !buildPaging())
         return false;
     setState(DbDataSetState::Browse);
@@ -427,6 +434,7 @@ bool DbQuery::refresh()
     if (!checkOpen())
         return false;
     countCache_ = -1;
+    readAnchor_ = {};
     if (position_ < 0)
         return first() || !lastError().isError();
     // The current record stays current; when another station deleted it,
@@ -561,4 +569,103 @@ bool DbQuery::locate(const QStringList &fields, const QVariantList &values, bool
         after = keyOf(rows->last());
         lastRead = size;
     }
+}
+
+std::optional<QList<DbQuery::Row>> DbQuery::rowsAt(qint64 offset, int limit)
+{
+    if (!checkOpen())
+        return std::nullopt;
+    std::optional<QList<Row>> rows;
+    if (readAnchor_.next >= 0 && offset >= readAnchor_.next && offset - readAnchor_.next < 4096) {
+        rows = fetch(readAnchor_.key, KeyOp::Greater, limit, offset - readAnchor_.next);
+    } else {
+        const qint64 count = recordCount();
+        if (lastError().isError())
+            return std::nullopt;
+        if (offset > count / 2) {
+            const qint64 end = std::min(count, offset + limit);
+            if (end <= offset)
+                return QList<Row>();
+            rows = fetch(QVariantList(), KeyOp::Less, int(end - offset), count - end);
+        } else {
+            rows = fetch(QVariantList(), KeyOp::Greater, limit, offset);
+        }
+    }
+    if (rows && !rows->isEmpty())
+        readAnchor_ = {offset + rows->size(), keyOf(rows->last())};
+    return rows;
+}
+
+std::optional<QList<QVariantList>> DbQuery::readRows(qint64 offset, int limit)
+{
+    const std::optional<QList<Row>> rows = rowsAt(offset, limit);
+    if (!rows)
+        return std::nullopt;
+    QList<QVariantList> values;
+    values.reserve(rows->size());
+    for (const Row &row : *rows)
+        values << row.values;
+    return values;
+}
+
+std::optional<qint64> DbQuery::currentRowNumber()
+{
+    if (!checkOpen())
+        return std::nullopt;
+    if (position_ < 0) {
+        fail(DBERR_WRONG_STATE, QStringLiteral("Query has no current record"));
+        return std::nullopt;
+    }
+    const SqlCondition before = KeyComparison(keys_, keyOf(window_[position_]), KeyOp::Less);
+    QVariantList params;
+    for (const int param : std::as_const(pagedParams_))
+        params << bound_.value(param);
+    params += before.params;
+    const auto rows = database()->selectInternal(
+        QStringLiteral("SELECT count(*) FROM (%1 WHERE %2) kalvo_c").arg(pagedSql_, before.sql), params);
+    if (!rows) {
+        fail(database()->lastError());
+        return std::nullopt;
+    }
+    return rows->value(0).value(0).toLongLong();
+}
+
+bool DbQuery::moveToRowNumber(qint64 number)
+{
+    if (!checkOpen())
+        return false;
+    const std::optional<QList<Row>> rows = rowsAt(number, 1);
+    if (!rows)
+        return false;
+    if (rows->isEmpty())
+        return fail(DBERR_WRONG_STATE, QStringLiteral("Query has no row %1").arg(number));
+    showWindow(*rows, 0, number == 0, false);
+    setPositionFlags(false, false, false);
+    notifyScrolled();
+    return true;
+}
+
+bool DbQuery::locateKey(const QString &field, const QVariant &value)
+{
+    if (!checkOpen())
+        return false;
+    const QList<DbFieldDef> defs = fieldDefs();
+    int column = 0;
+    while (column < defs.size() && defs[column].name.compare(field, Qt::CaseInsensitive) != 0)
+        ++column;
+    if (column == defs.size())
+        return fail(DBERR_FIELD_NOT_FOUND, QStringLiteral("Field %1 not found").arg(field));
+    EDatabaseError error;
+    const QVariant canonical = NormalizeFieldValue(defs[column], value, &error);
+    if (error)
+        return fail(error);
+    const SqlCondition equal{ResultColumnName(column) + QStringLiteral(" = ?"),
+                             {ToStorageValue(database()->engine(), defs[column].type, canonical)}};
+    const std::optional<QList<Row>> rows = fetch(QVariantList(), KeyOp::Greater, 1, 0, equal);
+    if (!rows || rows->isEmpty())
+        return false;
+    showWindow(*rows, 0, false, false);
+    setPositionFlags(false, false, false);
+    notifyScrolled();
+    return true;
 }

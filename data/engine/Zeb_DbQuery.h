@@ -57,6 +57,15 @@ public:
     qint64 recordCount() override;
     bool locate(const QStringList &fields, const QVariantList &values, bool caseInsensitive = true,
                 bool partial = false) override;
+    // As DbTable's: OFFSET, backward for the second half, and a seek from
+    // the last key for a read that goes on where the last one stopped.
+    std::optional<QList<QVariantList>> readRows(qint64 offset, int limit) override;
+    std::optional<qint64> currentRowNumber() override;
+    bool moveToRowNumber(qint64 number) override;
+    // Makes the first row (in the order) whose field equals the value
+    // current, found by one statement rather than by reading from the top as
+    // locate does; false when there is none.
+    bool locateKey(const QString &field, const QVariant &value);
 
     void setWindowSize(int rows) { windowSize_ = std::max(2, rows); }
 
@@ -74,7 +83,10 @@ private:
     // Up to `limit` rows nearest to the key on the side `op` gives (from the
     // start for Greater, from the end for Less, without a key), in the key's
     // order.
-    std::optional<QList<Row>> fetch(const QVariantList &key, KeyOp op, int limit);
+    // `where` narrows the result further.
+    std::optional<QList<Row>> fetch(const QVariantList &key, KeyOp op, int limit, qint64 skip = 0,
+                                    const SqlCondition &where = {});
+    std::optional<QList<Row>> rowsAt(qint64 offset, int limit);
     // Storage values of the key columns: where the row stands in the order.
     QVariantList keyOf(const Row &row) const;
     // Shows rows read in order with `position` current; `atStart`/`atEnd`:
@@ -107,5 +119,10 @@ private:
     int readOnDirection_ = 0; // the window was read on in this direction
     int readOnRows_ = 0;      // rows asked for by that read
     qint64 countCache_ = -1;
+    // Where the last readRows stopped: the row number after it and its key.
+    struct {
+        qint64 next = -1;
+        QVariantList key;
+    } readAnchor_;
     int rowsAffected_ = 0;
 };

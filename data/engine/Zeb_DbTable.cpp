@@ -204,7 +204,7 @@ QVariant DbTable::storageValue(int field, const QVariant &value) const
 bool DbTable::rebuildBase()
 {
     base_ = SqlCondition();
-    countCache_ = -1;
+    forgetCounts();
     if (master_ && !masterFields_.isEmpty()) {
         const QStringList masterNames = SplitNames(masterFields_);
         QList<KeyColumn> columns;
@@ -314,7 +314,13 @@ QVariantList DbTable::keyOf(const Row &row) const
     return key;
 }
 
-std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool descending, int limit)
+void DbTable::forgetCounts()
+{
+    countCache_ = -1;
+    readAnchor_ = {};
+}
+
+std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool descending, int limit, qint64 skip)
 {
     SqlCondition where = base_;
     where.andWith(seek);
@@ -322,6 +328,8 @@ std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where.sql;
     sql += orderBy_[descending] + QStringLiteral(" LIMIT ?");
+    if (skip > 0)
+        sql += QStringLiteral(" OFFSET ?");
     const std::shared_ptr<QSqlQuery> query = database()->preparedQuery(sql);
     if (!query) {
         failFromDatabase();
@@ -330,7 +338,9 @@ std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool
     int i = 0;
     for (const QVariant &param : where.params)
         query->bindValue(i++, param);
-    query->bindValue(i, limit);
+    query->bindValue(i++, limit);
+    if (skip > 0)
+        query->bindValue(i, skip);
     if (!query->exec()) {
         database()->fail(MapSqlError(database()->engine(), query->lastError(), sql));
         failFromDatabase();
@@ -350,7 +360,7 @@ std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool
     return rows;
 }
 
-std::optional<QList<DbTable::Row>> DbTable::fetchAfter(const QVariantList &key, bool inclusive, int limit)
+SqlCondition DbTable::afterKey(const QVariantList &key, bool inclusive) const
 {
     QList<KeyColumn> columns;
     for (const OrderColumn &column : order_)
@@ -361,7 +371,87 @@ std::optional<QList<DbTable::Row>> DbTable::fetchAfter(const QVariantList &key, 
     if (!key.isEmpty() && key.first().isValid() && !key.first().isNull())
         seek = {columns.first().sql + QStringLiteral(" >= ?"), {key.first()}};
     seek.andWith(KeyComparison(columns, key, inclusive ? KeyOp::GreaterEqual : KeyOp::Greater));
-    return fetch(seek, false, limit);
+    return seek;
+}
+
+std::optional<QList<DbTable::Row>> DbTable::fetchAfter(const QVariantList &key, bool inclusive, int limit)
+{
+    return fetch(afterKey(key, inclusive), false, limit);
+}
+
+std::optional<QList<DbTable::Row>> DbTable::rowsAt(qint64 offset, int limit)
+{
+    if (!isOpen()) {
+        fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
+        return std::nullopt;
+    }
+    clearError();
+    std::optional<QList<Row>> rows;
+    if (readAnchor_.next >= 0 && offset >= readAnchor_.next && offset - readAnchor_.next < kMaxReadOnRows) {
+        rows = fetch(afterKey(readAnchor_.key, false), false, limit, offset - readAnchor_.next);
+    } else {
+        const qint64 count = recordCount();
+        if (lastError().isError())
+            return std::nullopt;
+        if (offset > count / 2) {
+            const qint64 end = std::min(count, offset + limit);
+            if (end <= offset)
+                return QList<Row>();
+            rows = fetch(SqlCondition(), true, int(end - offset), count - end);
+            if (rows)
+                std::reverse(rows->begin(), rows->end());
+        } else {
+            rows = fetch(SqlCondition(), false, limit, offset);
+        }
+    }
+    if (rows && !rows->isEmpty())
+        readAnchor_ = {offset + rows->size(), keyOf(rows->last())};
+    return rows;
+}
+
+std::optional<QList<QVariantList>> DbTable::readRows(qint64 offset, int limit)
+{
+    const std::optional<QList<Row>> rows = rowsAt(offset, limit);
+    if (!rows)
+        return std::nullopt;
+    QList<QVariantList> values;
+    values.reserve(rows->size());
+    for (const Row &row : *rows)
+        values << row.values;
+    return values;
+}
+
+std::optional<qint64> DbTable::currentRowNumber()
+{
+    if (!isOpen() || position_ < 0) {
+        fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 has no current record").arg(tableName_));
+        return std::nullopt;
+    }
+    QList<KeyColumn> columns;
+    for (const OrderColumn &column : order_)
+        columns << column.column;
+    SqlCondition where = base_;
+    where.andWith(KeyComparison(columns, keyOf(window_[position_]), KeyOp::Less));
+    const auto rows = database()->selectInternal(
+        QStringLiteral("SELECT count(*) FROM %1 WHERE %2").arg(QuoteSqlIdentifier(tableName_), where.sql),
+        where.params);
+    if (!rows) {
+        failFromDatabase();
+        return std::nullopt;
+    }
+    return rows->value(0).value(0).toLongLong();
+}
+
+bool DbTable::moveToRowNumber(qint64 number)
+{
+    if (!prepareMove())
+        return false;
+    const std::optional<QList<Row>> rows = rowsAt(number, 1);
+    if (!rows)
+        return false;
+    if (rows->isEmpty())
+        return fail(DBERR_WRONG_STATE, QStringLiteral("Table %1 has no row %2").arg(tableName_).arg(number));
+    return repositionAt(keyOf(rows->first()));
 }
 
 std::optional<QList<DbTable::Row>> DbTable::fetchBefore(const QVariantList &key, int limit)
@@ -446,7 +536,7 @@ void DbTable::close()
     lockedKey_.clear();
     window_.clear();
     position_ = -1;
-    countCache_ = -1;
+    forgetCounts();
     setPositionFlags(true, true, true);
     setState(DbDataSetState::Inactive);
 }
@@ -457,7 +547,7 @@ bool DbTable::refresh()
         return fail(DBERR_NOT_OPEN, QStringLiteral("Table %1 is not open").arg(tableName_));
     if (isEditing() && !post())
         return false;
-    countCache_ = -1;
+    forgetCounts();
     if (position_ < 0)
         return first() || !lastError().isError();
     return repositionAt(keyOf(window_[position_]));
@@ -836,7 +926,7 @@ bool DbTable::postInsert()
         stored << FromStorageValue(database()->engine(), def_.fields()[i].type, rows->first().value(i));
     const Row row = rowFromValues(stored, useRowId_ ? rows->first().value(int(def_.fields().size())) : QVariant());
     setState(DbDataSetState::Browse);
-    countCache_ = -1;
+    forgetCounts();
     showWindow({row}, 0);
     setPositionFlags(false, false, false);
     notifyScrolled();
@@ -875,7 +965,7 @@ bool DbTable::postUpdate()
     database()->locks().release(tableName_, lockedKey_);
     lockedKey_.clear();
     setState(DbDataSetState::Browse);
-    countCache_ = -1;
+    forgetCounts();
     const QVariantList key = keyOf(updated);
     if (key == keyOf(current)) {
         // Same place in the order: the window stays as it is.
@@ -938,7 +1028,7 @@ bool DbTable::remove()
     database()->locks().release(tableName_, key);
     if (!ok)
         return failFromDatabase();
-    countCache_ = -1;
+    forgetCounts();
     const std::optional<QList<Row>> rows = fetchAfter(keyOf(current), false, windowSize_);
     if (!rows)
         return false;

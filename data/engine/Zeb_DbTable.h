@@ -76,6 +76,13 @@ public:
     // Exact search on the leading fields of the current index.
     bool findKey(const QVariantList &values);
 
+    // Row numbers come from OFFSET, read backward from the end for the second
+    // half; a read that goes on where the last one stopped seeks from its
+    // last key instead, so scrolling through a large table stays cheap.
+    std::optional<QList<QVariantList>> readRows(qint64 offset, int limit) override;
+    std::optional<qint64> currentRowNumber() override;
+    bool moveToRowNumber(qint64 number) override;
+
     bool edit() override;
     bool insert() override;
     bool post() override;
@@ -107,7 +114,11 @@ private:
     bool rebuildBase();
     bool buildLocateCondition(const QStringList &fields, const QVariantList &values, bool caseInsensitive, bool partial,
                               SqlCondition *condition);
-    std::optional<QList<Row>> fetch(const SqlCondition &seek, bool descending, int limit);
+    std::optional<QList<Row>> fetch(const SqlCondition &seek, bool descending, int limit, qint64 skip = 0);
+    // The rows after `key` in the current order (from it with `inclusive`).
+    SqlCondition afterKey(const QVariantList &key, bool inclusive) const;
+    std::optional<QList<Row>> rowsAt(qint64 offset, int limit);
+    void forgetCounts();
     std::optional<QList<Row>> fetchAfter(const QVariantList &key, bool inclusive, int limit);
     std::optional<QList<Row>> fetchBefore(const QVariantList &key, int limit);
     Row rowFromValues(const QVariantList &values, const QVariant &rowId) const;
@@ -164,6 +175,11 @@ private:
     int streakDirection_ = 0; // the window was read on in this direction
     int streakRows_ = 0;      // rows asked for by that read
     qint64 countCache_ = -1;
+    // Where the last readRows stopped: the row number after it and its key.
+    struct {
+        qint64 next = -1;
+        QVariantList key;
+    } readAnchor_;
     QString lockedKey_;
     QMetaObject::Connection masterConnection_;
     QString selectList_, selectFrom_;

@@ -228,8 +228,10 @@ TEST_P(ImportTest, ListTablesFromTheEngineOrFromTheRegistry)
 TEST_P(ImportTest, TheDataSourceReportsStateAndRecordChanges)
 {
     QStringList events;
-    source->OnStateChange = [&](TZebDataSource &) { events << QStringLiteral("state"); };
-    source->OnDataChange = [&](TZebDataSource &) { events << QStringLiteral("data"); };
+    const DbSubscription state =
+        source->OnStateChange.subscribe([&](TZebDataSource &) { events << QStringLiteral("state"); });
+    const DbSubscription data =
+        source->OnDataChange.subscribe([&](TZebDataSource &) { events << QStringLiteral("data"); });
     ASSERT_TRUE(table->first());
     ASSERT_TRUE(table->next());
     table->close();

@@ -217,6 +217,35 @@ TEST_P(MasterDetailTest, DeletingARecordAsksTheFrameToCleanUpBeforeAndAfter)
     EXPECT_EQ(frame.commands(), (QStringList{QStringLiteral("DELETECLEANUP"), QStringLiteral("AFTERDELETE")}));
 }
 
+TEST_P(MasterDetailTest, TwoWindowsOnATableFreedInEitherOrderLeaveTheDeleteHandlingWorking)
+{
+    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Kunden\" VALUES ('A', 'a'), ('B', 'b'), ('C', 'c')")));
+    ASSERT_TRUE(customers->refresh());
+    RecordingHandler frame(QStringLiteral("Kunden"));
+    const QStringList cleanupAndAfter{QStringLiteral("DELETECLEANUP"), QStringLiteral("AFTERDELETE")};
+    for (const bool firstDiesFirst : {true, false}) {
+        SCOPED_TRACE(firstDiesFirst ? "first window freed first" : "second window freed first");
+        QStringList seen;
+        DbSubscription first =
+            customers->events.afterDelete.subscribe([&seen](DbDataSet &) { seen << QStringLiteral("first"); });
+        DbSubscription second =
+            customers->events.afterDelete.subscribe([&seen](DbDataSet &) { seen << QStringLiteral("second"); });
+        (firstDiesFirst ? first : second).reset();
+        frame.calls.clear();
+        ASSERT_TRUE(customers->first());
+        ASSERT_TRUE(customers->remove()) << customers->lastError().text().toStdString();
+        EXPECT_EQ(seen, QStringList{firstDiesFirst ? QStringLiteral("second") : QStringLiteral("first")});
+        EXPECT_EQ(frame.commands(), cleanupAndAfter);
+        (firstDiesFirst ? second : first).reset();
+    }
+    // Opening the table again keeps one pair of the module's handlers.
+    ASSERT_TRUE(module->OpenTable(customers, QStringLiteral("Kunden"), false));
+    frame.calls.clear();
+    ASSERT_TRUE(customers->first());
+    ASSERT_TRUE(customers->remove()) << customers->lastError().text().toStdString();
+    EXPECT_EQ(frame.commands(), cleanupAndAfter);
+}
+
 TEST_P(MasterDetailTest, FreeingTheModuleReleasesTheLocksOfItsTables)
 {
     ASSERT_TRUE(customers->edit()) << customers->lastError().text().toStdString();

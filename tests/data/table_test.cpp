@@ -429,14 +429,50 @@ TEST_P(TableTest, HooksCanStopAnOperation)
     addCustomer(QStringLiteral("1"), QStringLiteral("Eins"));
     auto table = openTable();
     int posted = 0;
-    table->events.beforeDelete = [](DbDataSet &) { return false; };
-    table->events.afterPost = [&posted](DbDataSet &) { ++posted; };
+    const DbSubscription veto = table->events.beforeDelete.subscribe([](DbDataSet &) { return false; });
+    const DbSubscription count = table->events.afterPost.subscribe([&posted](DbDataSet &) { ++posted; });
     EXPECT_FALSE(table->remove());
     EXPECT_EQ(table->lastError().code(), DBERR_CANCELLED);
     EXPECT_EQ(table->recordCount(), 1);
     ASSERT_TRUE(table->edit());
     ASSERT_TRUE(table->post());
     EXPECT_EQ(posted, 1);
+}
+
+TEST_P(TableTest, EverySubscriberIsCalledAndAnyBeforeSubscriberCanVeto)
+{
+    addCustomer(QStringLiteral("1"), QStringLiteral("Eins"));
+    addCustomer(QStringLiteral("2"), QStringLiteral("Zwei"));
+    auto table = openTable();
+    QStringList calls;
+    const DbSubscription asks = table->events.beforeDelete.subscribe([&calls](DbDataSet &) {
+        calls << QStringLiteral("asks");
+        return true;
+    });
+    DbSubscription veto = table->events.beforeDelete.subscribe([&calls](DbDataSet &) {
+        calls << QStringLiteral("veto");
+        return false;
+    });
+    const DbSubscription after =
+        table->events.afterDelete.subscribe([&calls](DbDataSet &) { calls << QStringLiteral("after"); });
+    // A clone takes the hooks over; the subscriptions still own them there.
+    DbTable clone(db.get());
+    clone.setTableName(QStringLiteral("Adressen"));
+    clone.events = table->events;
+    ASSERT_TRUE(clone.open()) << clone.lastError().text().toStdString();
+
+    ASSERT_TRUE(table->first());
+    EXPECT_FALSE(table->remove());
+    EXPECT_EQ(table->lastError().code(), DBERR_CANCELLED);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("asks"), QStringLiteral("veto")}));
+    EXPECT_EQ(table->recordCount(), 2);
+
+    calls.clear();
+    veto.reset();
+    ASSERT_TRUE(clone.first());
+    ASSERT_TRUE(clone.remove()) << clone.lastError().text().toStdString();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("asks"), QStringLiteral("after")}));
+    EXPECT_EQ(clone.recordCount(), 1);
 }
 
 KALVO_INSTANTIATE_ENGINES(TableTest);
