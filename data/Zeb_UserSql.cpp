@@ -13,6 +13,7 @@
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbSqlTokenizer.h"
 
+#include <QDeadlineTimer>
 #include <QSqlDriver>
 #include <QVariant>
 #include <sqlite3.h>
@@ -97,13 +98,25 @@ int readOnlyAuthorizer(void *, int action, const char *argument1, const char *ar
     return SQLITE_DENY;
 }
 
+// While a user statement runs on SQLite, when it has to end (invalid: no
+// limit); the progress handler interrupts it after that.
+thread_local QDeadlineTimer g_sqliteDeadline{QDeadlineTimer::Forever};
+
+int interruptAfterDeadline(void *)
+{
+    return g_sqliteDeadline.hasExpired() ? 1 : 0;
+}
+
 bool installAuthorizer(DbDatabase &database)
 {
     const QVariant handle = database.connection().driver()->handle();
     if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return false;
     sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.constData());
-    return connection && sqlite3_set_authorizer(connection, readOnlyAuthorizer, nullptr) == SQLITE_OK;
+    if (!connection || sqlite3_set_authorizer(connection, readOnlyAuthorizer, nullptr) != SQLITE_OK)
+        return false;
+    sqlite3_progress_handler(connection, 10000, interruptAfterDeadline, nullptr);
+    return true;
 }
 
 // PostgreSQL: every transaction of the session read-only, each statement
@@ -294,8 +307,10 @@ UserSqlOutcome RunUserSql(DbQuery &query, const QString &sql, const QString &log
         return UserSqlOutcome::Failed;
     }
     g_writeDenied = false;
+    g_sqliteDeadline.setRemainingTime(qint64(timeout) * 1000);
     EDatabaseError error;
     const int result = RunQueryQuietly(&query, sql, QString(), QString(), true, logName, &error);
+    g_sqliteDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
     const bool writeDenied = g_writeDenied;
     if (!enterReadOnly(*database, timeout))
         Log(0, QStringLiteral("SQL-Verbindung nicht wieder schreibgeschützt: ") + database->lastError().text(),

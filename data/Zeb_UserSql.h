@@ -11,7 +11,8 @@ class DbQuery;
 // - SQLite: the file opened read-only, and an authorizer that lets a
 //   statement read tables and call functions, nothing else: writing, ATTACH,
 //   DETACH, transactions and PRAGMA (other than the catalogue pragmas the
-//   program reads itself) are denied when the statement is prepared;
+//   program reads itself) are denied when the statement is prepared; a
+//   statement is interrupted after the timeout;
 // - PostgreSQL: every transaction of the connection read-only, with a
 //   statement timeout, under the role [DATABASEENGINE] SqlReaderUser, which
 //   holds SELECT grants only. Without that role the connection logs in as the
@@ -26,7 +27,7 @@ class DbQuery;
 struct UserSqlSettings {
     QString readerUser;      // PostgreSQL role with SELECT grants only; empty: none
     QString readerPassword;  // plain, unscrambled from the settings
-    int timeoutSeconds = 30; // statement timeout on PostgreSQL
+    int timeoutSeconds = 30; // how long a statement may run
 };
 
 // [DATABASEENGINE] SqlReaderUser, SqlReaderPassword (scrambled) and

@@ -68,17 +68,19 @@ protected:
 
     // The configuration: administrator stations, the script password (empty:
     // none) and the read-only connection, with the reader role or without.
-    void configure(const QString &adminStations, const QString &scriptPassword, bool withReaderRole = true)
+    void configure(const QString &adminStations, const QString &scriptPassword, bool withReaderRole = true,
+                   const QString &timeoutSeconds = QStringLiteral("5"))
     {
         WriteUtf8(work.filePath(QStringLiteral("Kalvorix.INI")),
-                  QStringLiteral("[SECURITY]\nADMINSTATION=%1\n").arg(adminStations));
+                  QStringLiteral("[SECURITY]\nADMINSTATION=%1\n[DATABASEENGINE]\nSqlReaderTimeout=%2\n")
+                      .arg(adminStations, timeoutSeconds));
         OpenMainConfiguration();
         if (!scriptPassword.isEmpty())
             WriteSecret(QStringLiteral("SECURITY"), QStringLiteral("SQLScriptPW"), scriptPassword);
         UserSqlSettings settings;
         if (withReaderRole)
             settings.readerUser = reader;
-        settings.timeoutSeconds = 5;
+        settings.timeoutSeconds = timeoutSeconds.toInt();
         ASSERT_TRUE(GrantUserSqlReading(*db, settings));
         readOnly = OpenUserSqlDatabase(*db, settings);
         ASSERT_TRUE(readOnly);
@@ -121,6 +123,16 @@ TEST_P(UserSqlTest, ReadsWithOneStatement)
               UserSqlOutcome::Ran);
     EXPECT_EQ(query.recordCount(), 1);
     EXPECT_EQ(query.values().value(0).toString(), QStringLiteral("Darjeeling"));
+}
+
+TEST_P(UserSqlTest, AStatementThatRunsTooLongIsStopped)
+{
+    configure(QStringLiteral("1"), QString(), true, QStringLiteral("1"));
+    EXPECT_EQ(run(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                                 "SELECT count(*) AS n FROM c")),
+              UserSqlOutcome::Failed);
+    // The limit holds for that statement only: the next one runs.
+    EXPECT_EQ(run(QStringLiteral("SELECT count(*) AS n FROM \"Artikel\"")), UserSqlOutcome::Ran);
 }
 
 struct WriteCase {
