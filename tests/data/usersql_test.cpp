@@ -7,6 +7,7 @@
 #include "data/engine/Zeb_DbQuery.h"
 #include "support/TestSupport.h"
 #include "tests/data/support/DbTestEnv.h"
+#include "tests/data/support/DbmModuleFixture.h"
 
 #include <QProcessEnvironment>
 
@@ -237,5 +238,43 @@ TEST_P(UserSqlTest, AWriteRunsOnlyAfterTheScriptPasswordForAnAdministrator)
 }
 
 KALVO_INSTANTIATE_ENGINES(UserSqlTest);
+
+// The database module's own read-only connection, under the reader role it
+// grants reading to.
+class UserSqlModuleTest : public ModuleTest {};
+
+TEST_P(UserSqlModuleTest, TheModuleLetsTheReaderRoleReadItsTables)
+{
+    writeIni();
+    const QString reader = QProcessEnvironment::systemEnvironment().value(QStringLiteral("KALVO_PG_READER"));
+    if (engine() == DbEngine::Postgres) {
+        ASSERT_FALSE(reader.isEmpty()) << "KALVO_PG_READER names no reader role (scripts/pg-test-cluster)";
+        WriteSecret(QStringLiteral("DATABASEENGINE"), QStringLiteral("SqlReaderUser"), reader);
+    }
+    EXPECT_EQ(UserSqlDatabase(), nullptr);
+    module = std::make_unique<CountingModule>();
+    addTable(QStringLiteral("Kunden"));
+    ASSERT_TRUE(module->StartUp());
+    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Kunden\" VALUES ('K1', 'Meier')")));
+    DbDatabase *readOnly = UserSqlDatabase();
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_EQ(UserSqlDatabase(), readOnly);
+    if (engine() == DbEngine::Postgres)
+        EXPECT_EQ(readOnly->session().userName(), reader);
+    {
+        DbQuery query(readOnly);
+        EXPECT_EQ(RunUserSql(query, QStringLiteral("SELECT \"Name\" FROM \"Kunden\""), QStringLiteral("USERSQL"),
+                             *module->DataBase),
+                  UserSqlOutcome::Ran);
+        EXPECT_EQ(query.values().value(0).toString(), QStringLiteral("Meier"));
+        EXPECT_EQ(
+            RunUserSql(query, QStringLiteral("DELETE FROM \"Kunden\""), QStringLiteral("USERSQL"), *module->DataBase),
+            UserSqlOutcome::WriteRefused);
+    }
+    module.reset();
+    EXPECT_EQ(UserSqlDatabase(), nullptr);
+}
+
+KALVO_INSTANTIATE_ENGINES(UserSqlModuleTest);
 
 } // namespace
