@@ -301,6 +301,11 @@ UserSqlOutcome RunUserSql(DbQuery &query, const QString &sql, const QString &log
         return UserSqlOutcome::Refused;
     }
     DbDatabase *database = query.database();
+    if (database && !database->session().readOnly()) {
+        Log(0, QStringLiteral("RunUserSql(): die Abfrage liegt nicht auf der schreibgeschützten Verbindung"),
+            LOG_ERROR);
+        return UserSqlOutcome::Failed;
+    }
     const int timeout = ReadUserSqlSettings().timeoutSeconds;
     if (!database || !enterReadOnly(*database, timeout)) {
         ShowError(0, database ? database->lastError().text() : QStringLiteral("Keine Datenbank für SQL-Abfragen"));

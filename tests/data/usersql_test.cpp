@@ -174,6 +174,11 @@ TEST_P(UserSqlTest, StatementsThatWriteChangeNothing)
             EXPECT_EQ(run(QString::fromUtf8(c.sql)), c.outcome) << c.sql << " role " << withRole;
             EXPECT_EQ(contents(), before) << c.sql << " role " << withRole;
         }
+        // A query on the program's own connection is not taken.
+        DbQuery onMain(db.get());
+        EXPECT_EQ(RunUserSql(onMain, QStringLiteral("DELETE FROM \"Artikel\""), QStringLiteral("USERSQL"), *db),
+                  UserSqlOutcome::Failed);
+        EXPECT_EQ(contents(), before);
         // The set_config above lifted nothing for the statements after it.
         EXPECT_EQ(run(QStringLiteral("DELETE FROM \"Artikel\"")), UserSqlOutcome::WriteRefused);
         EXPECT_EQ(contents(), before);
