@@ -570,9 +570,14 @@ void TZeb_DB_BackupDatamodul::endOfBackup(bool silent)
 bool TZeb_DB_BackupDatamodul::pack(const QString &folder, const QList<TArchiveEntry> &entries, bool compress,
                                    bool silent)
 {
-    const QDateTime time = now();
-    const QString name = BackupName(time);
     const QDir dir(folder);
+    // Two runs within one second would share a name: the later one takes the
+    // next free second.
+    QDateTime time = now();
+    for (int tries = 0; tries < 60 && (dir.exists(BackupName(time)) || dir.exists(BackupName(time) + QStringLiteral(".zip")));
+         ++tries)
+        time = time.addSecs(1);
+    const QString name = BackupName(time);
     if (!silent)
         sendToInterfaces(kBackupGui, QStringLiteral("SHOWPROGRESS"), QStringLiteral("Save;%1;0").arg(entries.size()));
     bool ok = true;
