@@ -15,6 +15,8 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_ETVerkauf.h"
+#include "maintenance/Zeb_DB_BackupDatamodul.h"
+#include "maintenance/ui/Zeb_LiveBackupForm.h"
 #include "ui/Zeb_BaseForm.h"
 #include "ui/Zeb_ExitForm.h"
 #include "ui/Zeb_Startup.h"
@@ -156,9 +158,14 @@ void KalvoStartup::createModules()
     // mask binds it to its own data source.
     auto helper = std::make_unique<TETVerkauf>();
     helper->Bind(database->Table(QStringLiteral("Verkauf")));
+    TDBM1 *databaseModule = database.get();
     modules_.push_back(std::move(database));
     modules_.push_back(std::move(helper));
-    modules_.push_back(std::make_unique<TZeb_UDP_DataModul>());
+    auto stations = std::make_unique<TZeb_UDP_DataModul>();
+    auto backup = std::make_unique<TZeb_DB_BackupDatamodul>(databaseModule, stations.get());
+    InstallBackupWindows(stations.get());
+    modules_.push_back(std::move(stations));
+    modules_.push_back(std::move(backup));
     startupStatus(QStringLiteral("MainForm..."));
     auto mainWindow = std::make_unique<TKalvo_Main>();
     mainWindow_ = mainWindow.get();
