@@ -17,6 +17,7 @@
 #include "domain/Kalvo_ETVerkauf.h"
 #include "maintenance/Zeb_DB_BackupDatamodul.h"
 #include "maintenance/ui/Zeb_LiveBackupForm.h"
+#include "maintenance/ui/Zeb_PackForm.h"
 #include "ui/Zeb_BaseForm.h"
 #include "ui/Zeb_ExitForm.h"
 #include "ui/Zeb_Startup.h"
@@ -164,6 +165,7 @@ void KalvoStartup::createModules()
     auto stations = std::make_unique<TZeb_UDP_DataModul>();
     auto backup = std::make_unique<TZeb_DB_BackupDatamodul>(databaseModule, stations.get());
     InstallBackupWindows(stations.get());
+    InstallMaintenanceWindows(backup.get());
     modules_.push_back(std::move(stations));
     modules_.push_back(std::move(backup));
     startupStatus(QStringLiteral("MainForm..."));

@@ -269,6 +269,7 @@ bool TZeb_DB_BackupFrame::Execute(const QString &command, const QString &paramet
     } else if (word == QLatin1String("DISABLEBACKUPGUI")) {
         setEnabled(false);
     } else if (word == QLatin1String("ENABLEBACKUPGUI")) {
+        ::CloseProgress();
         setEnabled(accepted_);
     } else if (word == QLatin1String("SHOWPROGRESS")) {
         if (!silent_)
@@ -278,8 +279,10 @@ bool TZeb_DB_BackupFrame::Execute(const QString &command, const QString &paramet
             ::UpdateProgress(parameters.section(QLatin1Char(';'), 0, 0).toInt(), parameters.section(QLatin1Char(';'), 2));
     } else if (word == QLatin1String("SHOWSTATUS")) {
         ::CloseProgress();
+        // Shown once the module's run has ended: a box open inside the run
+        // would hold it (and its lock) until the user answers.
         if (!silent_)
-            ShowInfo(0, parameters, this);
+            QMetaObject::invokeMethod(this, [this, parameters] { ShowInfo(0, parameters, this); }, Qt::QueuedConnection);
     } else if (word == QLatin1String("SETBACKUPSETTINGS")) {
         TBackupSettings settings;
         ApplyBackupSettingsText(parameters, settings);
@@ -296,6 +299,8 @@ bool TZeb_DB_BackupFrame::Execute(const QString &command, const QString &paramet
         if (!restoreMode_)
             fillTables(parameters);
     } else if (word == QLatin1String("SETDATABASEBKTABLELIST")) {
+        // The table list follows a load: its progress is over.
+        ::CloseProgress();
         if (restoreMode_)
             fillTables(parameters);
     } else if (word == QLatin1String("SETGUIINFOS")) {
