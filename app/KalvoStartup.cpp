@@ -189,6 +189,8 @@ void KalvoStartup::postExecCommands()
 void KalvoStartup::closeServices()
 {
     execRunner_.reset();
+    if (TZeb_DB_BackupDatamodul *backup = BackupModule())
+        backup->BackupOnExit();
     while (!modules_.empty())
         modules_.pop_back();
     mainWindow_ = nullptr;

@@ -141,7 +141,8 @@ bool WriteZipArchive(const QString &archive, const QString &comment, const QList
         state.ends << sum;
     }
     const QByteArray commentBytes = comment.toUtf8();
-    zip_set_archive_comment(zip, commentBytes.constData(), zip_uint16_t(std::min<qsizetype>(commentBytes.size(), 65535)));
+    zip_set_archive_comment(zip, commentBytes.constData(),
+                            zip_uint16_t(std::min<qsizetype>(commentBytes.size(), 65535)));
     zip_register_progress_callback_with_state(zip, 0.001, reportProgress, nullptr, &state);
     zip_register_cancel_callback_with_state(zip, askCancel, nullptr, const_cast<TArchiveCallbacks *>(&callbacks));
     if (zip_close(zip) != 0) {
@@ -202,7 +203,8 @@ TExtractResult ExtractTableFiles(const QString &archive, const QString &folder, 
     }
     const QStorageInfo storage(folder);
     if (storage.isValid() && storage.bytesAvailable() >= 0 && needed > storage.bytesAvailable()) {
-        result.error = QStringLiteral("%1 bytes needed, %2 free in %3").arg(needed).arg(storage.bytesAvailable()).arg(folder);
+        result.error =
+            QStringLiteral("%1 bytes needed, %2 free in %3").arg(needed).arg(storage.bytesAvailable()).arg(folder);
         zip_discard(zip);
         return result;
     }

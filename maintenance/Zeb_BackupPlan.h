@@ -22,23 +22,23 @@ struct TBackupSettings {
     bool Compress = true;
     bool AutoBackupTimer = false;
     bool AutoBackupExit = false;
-    int BackupInterval = 60;    // minutes (interval mode)
-    double BackupTime = 0.75;   // fraction of a day (time mode), 18:00:00
-    double LastBackup = 0;      // date serial of the last successful backup
-    QString BackupExclude;      // tables left out of scheduled runs, "|"-separated
+    int BackupInterval = 60;  // minutes (interval mode)
+    double BackupTime = 0.75; // fraction of a day (time mode), 18:00:00
+    double LastBackup = 0;    // date serial of the last successful backup
+    QString BackupExclude;    // tables left out of scheduled runs, "|"-separated
     bool HourlyBackupsEnable = false, DailyBackupsEnable = false, WeeklyBackupsEnable = false,
          MonthlyBackupsEnable = false, YearlyBackupsEnable = false;
     int HourlyBackupsCount = 0, DailyBackupsCount = 0, WeeklyBackupsCount = 0, MonthlyBackupsCount = 0,
         YearlyBackupsCount = 0;
     int BackupStation = 1;
-    QString BackupDays;         // allowed weekdays 1 (Monday) .. 7, "|"-separated
-    int BackupTimerControl = 0; // 0 interval mode, 1 time mode
+    QString BackupDays;          // allowed weekdays 1 (Monday) .. 7, "|"-separated
+    int BackupTimerControl = 0;  // 0 interval mode, 1 time mode
     int PendingBackupDelay = 10; // minutes
     bool IntervalBackupsEnable = true;
     int IntervalBackupsCount = 3;
     bool ShowAsUTCTime = false;
     bool SaveDatasettings = true;
-    QString AdditionalFiles;    // file masks separated by ","
+    QString AdditionalFiles; // file masks separated by ","
 
     bool dayAllowed(int weekday) const;
     bool backupDaysBlank() const { return BackupDays.trimmed().isEmpty(); }

@@ -69,10 +69,10 @@ QList<DbBackupTableResult> BackupTablesToFolder(const TDatabasePlace &live, cons
     const bool lite = source->engine() == DbEngine::Sqlite;
     // The first read after BEGIN fixes the snapshot of a WAL database; every
     // later read of the transaction sees the database as it was then.
-    const bool begun =
-        source->execInternal(lite ? QStringLiteral("BEGIN DEFERRED")
-                                  : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) &&
-        source->selectInternal(lite ? QStringLiteral("SELECT count(*) FROM sqlite_master") : QStringLiteral("SELECT 1"));
+    const bool begun = source->execInternal(lite ? QStringLiteral("BEGIN DEFERRED")
+                                                 : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) &&
+                       source->selectInternal(lite ? QStringLiteral("SELECT count(*) FROM sqlite_master")
+                                                   : QStringLiteral("SELECT 1"));
     if (!begun) {
         *error = source->lastError().message();
         return results;

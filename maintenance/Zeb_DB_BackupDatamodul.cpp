@@ -25,8 +25,7 @@ const QString kLocalGui = QStringLiteral("LOCALGUI");
 const QString kBackupGui = QStringLiteral("BACKUPGUI");
 const QString kAll = QStringLiteral("<ALL>");
 const QString kServerRole = QStringLiteral("BackupServer");
-constexpr QFileDevice::Permissions kOwnerDir =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+constexpr QFileDevice::Permissions kOwnerDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
 
 bool commandIs(const QString &command, const char *word)
 {
@@ -65,7 +64,8 @@ QString tableOfFile(const QString &file)
 
 bool isOnlyDialogWords(const QString &parameters)
 {
-    for (const QString &word : splitList(QString(parameters).replace(QLatin1Char(','), QLatin1Char(' ')), QLatin1Char(' ')))
+    for (const QString &word :
+         splitList(QString(parameters).replace(QLatin1Char(','), QLatin1Char(' ')), QLatin1Char(' ')))
         if (word.compare(QLatin1String("AUTOCLOSE"), Qt::CaseInsensitive) != 0 &&
             word.compare(QLatin1String("SILENT"), Qt::CaseInsensitive) != 0 &&
             word.compare(QLatin1String("RESTARTBKTIMER"), Qt::CaseInsensitive) != 0)
@@ -111,27 +111,27 @@ TZeb_DB_BackupDatamodul::TZeb_DB_BackupDatamodul(TDBM *database, TZeb_UDP_DataMo
     g_module = this;
 
     const bool ownServer = stations_->Ident().appType.compare(kServerRole, Qt::CaseInsensitive) == 0;
-    stations_->RegisterOnConnect(QStringLiteral("DBBACKUPDATAMODUL"),
-                                 [this, ownServer](TZeb_UDP_DataModul *, TConnectionInfo *connection) {
-                                     if (!ownServer && connection->AppType.compare(kServerRole, Qt::CaseInsensitive) == 0) {
-                                         serverElsewhere_ = true;
-                                         timer_.stop();
-                                     }
-                                 });
-    stations_->RegisterOnDisconnect(QStringLiteral("DBBACKUPDATAMODUL"),
-                                    [this](TZeb_UDP_DataModul *, TConnectionInfo *connection) {
-                                        const QString suffix = QLatin1Char('=') + connection->AppIdentKey + QLatin1Char('|');
-                                        interfaces_.erase(std::remove_if(interfaces_.begin(), interfaces_.end(),
-                                                                         [&](const QString &entry) {
-                                                                             return entry.contains(suffix, Qt::CaseInsensitive);
-                                                                         }),
-                                                          interfaces_.end());
-                                    });
+    stations_->RegisterOnConnect(
+        QStringLiteral("DBBACKUPDATAMODUL"), [this, ownServer](TZeb_UDP_DataModul *, TConnectionInfo *connection) {
+            if (!ownServer && connection->AppType.compare(kServerRole, Qt::CaseInsensitive) == 0) {
+                serverElsewhere_ = true;
+                timer_.stop();
+            }
+        });
+    stations_->RegisterOnDisconnect(
+        QStringLiteral("DBBACKUPDATAMODUL"), [this](TZeb_UDP_DataModul *, TConnectionInfo *connection) {
+            const QString suffix = QLatin1Char('=') + connection->AppIdentKey + QLatin1Char('|');
+            interfaces_.erase(
+                std::remove_if(interfaces_.begin(), interfaces_.end(),
+                               [&](const QString &entry) { return entry.contains(suffix, Qt::CaseInsensitive); }),
+                interfaces_.end());
+        });
     if (serverSearchMs > 0 && !ownServer && stations_->Connect(QStringLiteral("<ALL>"), kServerRole, serverSearchMs))
         serverElsewhere_ = true;
     if (settings_.AutoBackupTimer && settings_.backupDaysBlank())
-        Log(0, QStringLiteral("Scheduled backups are on, but [DATABASEBACKUP] BackupDays names no weekday: no backup "
-                              "will run"),
+        Log(0,
+            QStringLiteral("Scheduled backups are on, but [DATABASEBACKUP] BackupDays names no weekday: no backup "
+                           "will run"),
             LOG_WARNING);
     RestartTimer();
 }
@@ -317,8 +317,7 @@ void TZeb_DB_BackupDatamodul::unregisterInterface(const QString &entry)
         }
 }
 
-void TZeb_DB_BackupDatamodul::sendToInterfaces(const QString &target, const QString &command,
-                                               const QString &arguments)
+void TZeb_DB_BackupDatamodul::sendToInterfaces(const QString &target, const QString &command, const QString &arguments)
 {
     for (const QString &entry : QStringList(interfaces_)) {
         if (!entry.endsWith(QLatin1String("|true")))
@@ -330,7 +329,8 @@ void TZeb_DB_BackupDatamodul::sendToInterfaces(const QString &target, const QStr
         if (location.compare(kLocalGui, Qt::CaseInsensitive) == 0)
             SendCommand(name, command, arguments);
         else if (stations_)
-            stations_->SendCommand(location, name, arguments.isEmpty() ? command : command + QLatin1Char(' ') + arguments);
+            stations_->SendCommand(location, name,
+                                   arguments.isEmpty() ? command : command + QLatin1Char(' ') + arguments);
     }
 }
 
@@ -475,6 +475,14 @@ bool TZeb_DB_BackupDatamodul::Backup(const QStringList &tables, bool overwrite, 
     return ok;
 }
 
+bool TZeb_DB_BackupDatamodul::BackupOnExit()
+{
+    if (!settings_.AutoBackupExit || Identity().stationNumber != 1)
+        return false;
+    return Backup(backupTables(settings_.BackupExclude), settings_.OverwriteTable, true, settings_.KeepIndexes,
+                  settings_.Compress);
+}
+
 bool TZeb_DB_BackupDatamodul::runBackup(const QStringList &tables, bool overwrite, bool silent, bool keepIndexes,
                                         bool compress)
 {
@@ -520,8 +528,8 @@ bool TZeb_DB_BackupDatamodul::runBackup(const QStringList &tables, bool overwrit
                 sendToInterfaces(kBackupGui, QStringLiteral("UPDATEPROGRESS"),
                                  QStringLiteral("%1;%2;%3").arg(table).arg(percent == 0 ? 100 : percent).arg(name));
         };
-        const QList<DbBackupTableResult> results = BackupTablesToFolder(
-            PlaceOf(*database_->DataBase), folder, tables, overwrite, keepIndexes, progress, &error);
+        const QList<DbBackupTableResult> results = BackupTablesToFolder(PlaceOf(*database_->DataBase), folder, tables,
+                                                                        overwrite, keepIndexes, progress, &error);
         if (!error.isEmpty())
             statusText_ += QStringLiteral("\n") + error;
         for (const DbBackupTableResult &result : results) {
@@ -574,8 +582,8 @@ bool TZeb_DB_BackupDatamodul::pack(const QString &folder, const QList<TArchiveEn
     // Two runs within one second would share a name: the later one takes the
     // next free second.
     QDateTime time = now();
-    for (int tries = 0; tries < 60 && (dir.exists(BackupName(time)) || dir.exists(BackupName(time) + QStringLiteral(".zip")));
-         ++tries)
+    for (int tries = 0;
+         tries < 60 && (dir.exists(BackupName(time)) || dir.exists(BackupName(time) + QStringLiteral(".zip"))); ++tries)
         time = time.addSecs(1);
     const QString name = BackupName(time);
     if (!silent)
@@ -667,7 +675,8 @@ bool TZeb_DB_BackupDatamodul::LoadBackup(const QString &path)
     sendToInterfaces(kBackupGui, QStringLiteral("SHOWPROGRESS"), QStringLiteral("Load;%1;0").arg(files.size()));
     bool ok = !files.isEmpty();
     for (int i = 0; i < files.size(); ++i) {
-        sendToInterfaces(kBackupGui, QStringLiteral("UPDATEPROGRESS"), QStringLiteral("%1;0;%2").arg(i + 1).arg(files.at(i)));
+        sendToInterfaces(kBackupGui, QStringLiteral("UPDATEPROGRESS"),
+                         QStringLiteral("%1;0;%2").arg(i + 1).arg(files.at(i)));
         ok = QFile::copy(QDir(path).filePath(files.at(i)), QDir(folder).filePath(files.at(i)));
     }
     return ok;

@@ -49,6 +49,9 @@ public:
 
     bool Backup(const QStringList &tables, bool overwrite, bool silent, bool keepIndexes, bool compress);
     bool Restore(const QStringList &tables, bool overwrite);
+    // On program exit: with AutoBackupExit, station 1 backs up every table
+    // but the excluded ones, without windows. True when a backup was written.
+    bool BackupOnExit();
     bool LoadBackup(const QString &path);
     void CleanupBackupFolder(bool deleteFiles);
     // Full paths of the backups in the folder, oldest first, and "LastBackup".

@@ -17,7 +17,8 @@ QString shownFolder(const QString &folder)
         return QString();
     const QString absolute = QDir(folder).absolutePath();
     const QString program = QDir(Identity().exeDir).absolutePath();
-    QString shown = absolute.startsWith(program + QLatin1Char('/')) ? QDir(program).relativeFilePath(absolute) : absolute;
+    QString shown =
+        absolute.startsWith(program + QLatin1Char('/')) ? QDir(program).relativeFilePath(absolute) : absolute;
     if (!shown.endsWith(QLatin1Char('/')))
         shown += QLatin1Char('/');
     return shown;
@@ -40,8 +41,8 @@ QString ConnectionSecurity(TDBM *database)
     DbDatabase &live = *database->DataBase;
     if (live.engine() != DbEngine::Postgres)
         return QStringLiteral("lokal");
-    const auto rows =
-        live.selectInternal(QStringLiteral("SELECT ssl, version, cipher FROM pg_stat_ssl WHERE pid = pg_backend_pid()"));
+    const auto rows = live.selectInternal(
+        QStringLiteral("SELECT ssl, version, cipher FROM pg_stat_ssl WHERE pid = pg_backend_pid()"));
     if (!rows || rows->isEmpty())
         return QStringLiteral("unbekannt");
     const QVariantList &row = rows->first();
@@ -53,24 +54,26 @@ QString ConnectionSecurity(TDBM *database)
 QList<QPair<QString, QString>> DatabaseInfoLines(TDBM *database, const QString &serverVersion)
 {
     DbDatabase &live = *database->DataBase;
-    const QString localVersion =
-        database->CachedDatabase && database->CachedDatabase->isOpen() ? database->CachedDatabase->serverVersion()
-                                                                       : QString();
+    const QString localVersion = database->CachedDatabase && database->CachedDatabase->isOpen()
+                                     ? database->CachedDatabase->serverVersion()
+                                     : QString();
     const ProcessIdentity &who = Identity();
     QList<QPair<QString, QString>> lines = {
         {QStringLiteral("Datenbank-Engine"), EngineName(live.engine()) + QStringLiteral(" ") + live.serverVersion()},
         {QStringLiteral("Datenbank"), withAlias(databaseFolder(live), live.aliasName())},
         {QStringLiteral("Sicherungsdatenbank"),
-         withAlias(shownFolder(database->BackupPath), database->DatabaseBK ? database->DatabaseBK->aliasName() : QString())},
+         withAlias(shownFolder(database->BackupPath),
+                   database->DatabaseBK ? database->DatabaseBK->aliasName() : QString())},
         {QStringLiteral("Temporärer Ordner"), shownFolder(database->TempPath)},
         {QStringLiteral("Verbindung"), ConnectionSecurity(database)},
         {QStringLiteral("Server-Version"), serverVersion},
-        {QStringLiteral("Station / Benutzer"), QString::number(who.stationNumber) + QStringLiteral(" / ") + who.userName},
-        {QStringLiteral("Betriebssystem"), QSysInfo::prettyProductName() + QStringLiteral(", Kernel ") +
-                                               QSysInfo::kernelVersion()},
-        {QStringLiteral("Bibliotheken"), QStringLiteral("Qt %1, %2, libzip %3")
-                                             .arg(QString::fromLatin1(qVersion()), localVersion,
-                                                  QString::fromLatin1(zip_libzip_version()))},
+        {QStringLiteral("Station / Benutzer"),
+         QString::number(who.stationNumber) + QStringLiteral(" / ") + who.userName},
+        {QStringLiteral("Betriebssystem"),
+         QSysInfo::prettyProductName() + QStringLiteral(", Kernel ") + QSysInfo::kernelVersion()},
+        {QStringLiteral("Bibliotheken"),
+         QStringLiteral("Qt %1, %2, libzip %3")
+             .arg(QString::fromLatin1(qVersion()), localVersion, QString::fromLatin1(zip_libzip_version()))},
         {QStringLiteral("Compiler"), QStringLiteral(
 #if defined(__clang__)
                                          "Clang "

@@ -139,8 +139,9 @@ void DbPackTask::run()
                                         QStringLiteral("Table %1 is in use by another station; pack it when no "
                                                        "other station has it open")
                                             .arg(table_))
-                       : (cancelled_ ? EDatabaseError(DBERR_CANCELLED, QStringLiteral("Pack of %1 cancelled").arg(table_))
-                                     : error));
+                       : (cancelled_
+                              ? EDatabaseError(DBERR_CANCELLED, QStringLiteral("Pack of %1 cancelled").arg(table_))
+                              : error));
             ok = false;
         }
         processed_ = total_ / 2;

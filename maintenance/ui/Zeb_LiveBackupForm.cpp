@@ -139,7 +139,8 @@ void TZeb_DB_BackupFrame::sendToModule(const QString &command, const QString &ar
     if (serverKey_.isEmpty())
         SendCommand(kModule, command, arguments);
     else if (stations_)
-        stations_->SendCommand(serverKey_, kModule, arguments.isEmpty() ? command : command + QLatin1Char(' ') + arguments);
+        stations_->SendCommand(serverKey_, kModule,
+                               arguments.isEmpty() ? command : command + QLatin1Char(' ') + arguments);
 }
 
 void TZeb_DB_BackupFrame::setStatus(int number, const QString &arguments)
@@ -238,7 +239,8 @@ void TZeb_DB_BackupFrame::showProgress(const QString &arguments)
 {
     const QStringList parts = arguments.split(QLatin1Char(';'));
     const int offset = progressOffset(parts.value(0));
-    ::ShowProgress(MessageText(4006 + offset, QString()), parts.value(1).toInt(), MessageText(4010 + offset, QString()));
+    ::ShowProgress(MessageText(4006 + offset, QString()), parts.value(1).toInt(),
+                   MessageText(4010 + offset, QString()));
 }
 
 bool TZeb_DB_BackupFrame::Execute(const QString &command, const QString &parameters, QString &result)
@@ -263,6 +265,7 @@ bool TZeb_DB_BackupFrame::Execute(const QString &command, const QString &paramet
         }
     } else if (word == QLatin1String("REJECTGUI")) {
         registered_ = false;
+        rejected_ = true;
         const TUDPConnectionInfo *server = stations_ ? stations_->Connection(serverKey_) : nullptr;
         setStatus(4017, server ? server->Station + QLatin1Char(';') + QString::number(server->Port) : QString());
         setEnabled(false);
@@ -276,13 +279,15 @@ bool TZeb_DB_BackupFrame::Execute(const QString &command, const QString &paramet
             showProgress(parameters);
     } else if (word == QLatin1String("UPDATEPROGRESS")) {
         if (!silent_)
-            ::UpdateProgress(parameters.section(QLatin1Char(';'), 0, 0).toInt(), parameters.section(QLatin1Char(';'), 2));
+            ::UpdateProgress(parameters.section(QLatin1Char(';'), 0, 0).toInt(),
+                             parameters.section(QLatin1Char(';'), 2));
     } else if (word == QLatin1String("SHOWSTATUS")) {
         ::CloseProgress();
         // Shown once the module's run has ended: a box open inside the run
         // would hold it (and its lock) until the user answers.
         if (!silent_)
-            QMetaObject::invokeMethod(this, [this, parameters] { ShowInfo(0, parameters, this); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, parameters] { ShowInfo(0, parameters, this); }, Qt::QueuedConnection);
     } else if (word == QLatin1String("SETBACKUPSETTINGS")) {
         TBackupSettings settings;
         ApplyBackupSettingsText(parameters, settings);

@@ -37,6 +37,7 @@ public:
     QTreeWidget *History() const { return history_; }
     QPushButton *StartButton() const { return start_; }
     bool Accepted() const { return accepted_; }
+    bool Rejected() const { return rejected_; }
     QString ServerKey() const { return serverKey_; }
 
     void Start();
@@ -58,6 +59,7 @@ private:
     QString exclude_;
     bool silent_ = false;
     bool accepted_ = false;
+    bool rejected_ = false;
     bool registered_ = false;
     QLabel *status_ = nullptr;
     QLabel *source_ = nullptr;

@@ -64,9 +64,10 @@ TEST_P(BackupDialogTest, BackupFromTheWindowAndRestoreOneTableFromItsHistory)
     frame->SelectBackup(year->child(0)->child(0));
     ASSERT_EQ(frame->Tables()->count(), 3);
     for (int i = 0; i < frame->Tables()->count(); ++i)
-        frame->Tables()->item(i)->setCheckState(frame->Tables()->item(i)->text().compare(QLatin1String("Kunden"), Qt::CaseInsensitive) == 0
-                                                    ? Qt::Checked
-                                                    : Qt::Unchecked);
+        frame->Tables()->item(i)->setCheckState(
+            frame->Tables()->item(i)->text().compare(QLatin1String("Kunden"), Qt::CaseInsensitive) == 0
+                ? Qt::Checked
+                : Qt::Unchecked);
     frame->StartButton()->click();
     EXPECT_EQ(count(QStringLiteral("Kunden")), 5) << backup->StatusText().toStdString();
     EXPECT_EQ(count(QStringLiteral("Positionen")), 0);

@@ -71,7 +71,8 @@ TEST_P(BackupRunTest, ArchiveHoldsOneSnapshotWhileAnotherConnectionWrites)
     EXPECT_FALSE(report.contains(QLatin1String("Lager.sqlite"))) << report.toStdString();
     // The table files of the run went to LastBackup; the folder holds none.
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty());
-    EXPECT_EQ(QDir(folder() + QStringLiteral("/LastBackup")).entryList({QStringLiteral("*.sqlite")}, QDir::Files).size(), 3);
+    EXPECT_EQ(
+        QDir(folder() + QStringLiteral("/LastBackup")).entryList({QStringLiteral("*.sqlite")}, QDir::Files).size(), 3);
     const QStringList sent = gui->commands();
     EXPECT_TRUE(sent.contains(QStringLiteral("DISABLEBACKUPGUI")));
     EXPECT_TRUE(sent.contains(QStringLiteral("SHOWSTATUS")));
@@ -113,7 +114,8 @@ TEST_P(BackupRunTest, LoadingTakesOnlyListedBackups)
     EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty());
     ASSERT_TRUE(send(QStringLiteral("LOADBACKUP"), archive, &result));
     EXPECT_EQ(result, QStringLiteral("TRUE"));
-    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.sqlite")}, QDir::Files), QStringList{QStringLiteral("Lager.sqlite")});
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.sqlite")}, QDir::Files),
+              QStringList{QStringLiteral("Lager.sqlite")});
 }
 
 TEST_P(BackupRunTest, CleanupDeletesOrMovesTheTableFiles)
@@ -128,8 +130,9 @@ TEST_P(BackupRunTest, CleanupDeletesOrMovesTheTableFiles)
         ASSERT_EQ(QDir(folder()).entryList({QStringLiteral("*.sqlite")}, QDir::Files).size(), 2);
         ASSERT_TRUE(send(QStringLiteral("CLEANUPBACKUPFOLDER"), QLatin1String(c.flag)));
         EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("*.sqlite")}, QDir::Files).isEmpty()) << c.flag;
-        EXPECT_EQ(QDir(folder() + QStringLiteral("/LastBackup")).entryList({QStringLiteral("*.sqlite")}, QDir::Files).size(),
-                  c.inLastBackup)
+        EXPECT_EQ(
+            QDir(folder() + QStringLiteral("/LastBackup")).entryList({QStringLiteral("*.sqlite")}, QDir::Files).size(),
+            c.inLastBackup)
             << c.flag;
         // The folder backup itself is untouched by the clean-up.
         EXPECT_EQ(QDir(backup->BackupList().first()).entryList({QStringLiteral("*.sqlite")}, QDir::Files).size(), 2);
@@ -143,7 +146,8 @@ TEST_P(BackupRunTest, AutobackupAnswersFalseWhileBusyAndGivesBackTheSchedule)
         if (command != QLatin1String("UPDATEPROGRESS") || !answers.isEmpty())
             return;
         QString answer;
-        SendCommandFull(QStringLiteral("DBBACKUPDATAMODUL"), QStringLiteral("AUTOBACKUP"), QStringLiteral("OFF"), answer);
+        SendCommandFull(QStringLiteral("DBBACKUPDATAMODUL"), QStringLiteral("AUTOBACKUP"), QStringLiteral("OFF"),
+                        answer);
         answers << answer;
         SendCommandFull(QStringLiteral("DBBACKUPDATAMODUL"), QStringLiteral("BACKUPDATABASE"),
                         QStringLiteral("Lager;TRUE;FALSE;TRUE"), answer);
@@ -186,7 +190,8 @@ with zipfile.ZipFile(sys.argv[1], 'w') as z:
     QString result;
     ASSERT_TRUE(send(QStringLiteral("LOADBACKUP"), archive, &result));
     EXPECT_EQ(result, QStringLiteral("FALSE"));
-    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.sqlite")}, QDir::Files), QStringList{QStringLiteral("Lager.sqlite")});
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.sqlite")}, QDir::Files),
+              QStringList{QStringLiteral("Lager.sqlite")});
     EXPECT_EQ(ReadUtf8(folder() + QStringLiteral("/Lager.sqlite")), QStringLiteral("table"));
     QStringList outside;
     QDirIterator files(work.path(), QDirIterator::Subdirectories);

@@ -27,10 +27,12 @@ TEST(BackupNames, NameTableAndRecognition)
         const char *name;
         bool backup;
     } cases[] = {
-        {"2025_03_05_64800", true},        {"2025_03_05_64800.zip", true}, {"2025_03_05_64800.ZIP", true},
-        {"LastBackup", false},             {"2025_3_05_64800", false},     {"2025_03_05_86400", false},
-        {"2025_02_30_00001", false},       {"../2025_03_05_64800", false}, {"2025_03_05_64800.zip.tmp", false},
-        {"2025_03_05_64800.part", false},  {"x2025_03_05_64800", false},   {"2025_03_05_6480", false},
+        {"2025_03_05_64800", true},          {"2025_03_05_64800.zip", true},
+        {"2025_03_05_64800.ZIP", true},      {"LastBackup", false},
+        {"2025_3_05_64800", false},          {"2025_03_05_86400", false},
+        {"2025_02_30_00001", false},         {"../2025_03_05_64800", false},
+        {"2025_03_05_64800.zip.tmp", false}, {"2025_03_05_64800.part", false},
+        {"x2025_03_05_64800", false},        {"2025_03_05_6480", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(IsBackupName(QLatin1String(c.name)), c.backup) << c.name;

@@ -82,7 +82,8 @@ TEST_P(PackWindowTest, InformationNamesEngineLocationAndConnection)
     EXPECT_TRUE(lines.at(0).second.startsWith(EngineName(engine()))) << lines.at(0).second.toStdString();
     EXPECT_TRUE(lines.at(1).second.contains(module->DataBase->target())) << lines.at(1).second.toStdString();
     // The test cluster takes plain connections.
-    EXPECT_EQ(lines.at(4).second, engine() == DbEngine::Postgres ? QStringLiteral("ohne TLS") : QStringLiteral("lokal"));
+    EXPECT_EQ(lines.at(4).second,
+              engine() == DbEngine::Postgres ? QStringLiteral("ohne TLS") : QStringLiteral("lokal"));
     EXPECT_TRUE(lines.at(6).second.startsWith(QStringLiteral("3 / ")));
     EXPECT_TRUE(MachineAddresses().contains(QStringLiteral("127.0.0.1")));
 }
