@@ -58,8 +58,11 @@ QList<QPair<QString, QString>> DatabaseInfoLines(TDBM *database, const QString &
                                      ? database->CachedDatabase->serverVersion()
                                      : QString();
     const ProcessIdentity &who = Identity();
+    // SQLite's version text already starts with the engine's name.
+    const QString version = live.serverVersion();
+    const QString engine = EngineName(live.engine());
     QList<QPair<QString, QString>> lines = {
-        {QStringLiteral("Datenbank-Engine"), EngineName(live.engine()) + QStringLiteral(" ") + live.serverVersion()},
+        {QStringLiteral("Datenbank-Engine"), version.startsWith(engine) ? version : engine + QLatin1Char(' ') + version},
         {QStringLiteral("Datenbank"), withAlias(databaseFolder(live), live.aliasName())},
         {QStringLiteral("Sicherungsdatenbank"),
          withAlias(shownFolder(database->BackupPath),
