@@ -126,14 +126,23 @@ TZeb_DB_BackupDatamodul::TZeb_DB_BackupDatamodul(TDBM *database, TZeb_UDP_DataMo
                                [&](const QString &entry) { return entry.contains(suffix, Qt::CaseInsensitive); }),
                 interfaces_.end());
         });
-    if (serverSearchMs > 0 && !ownServer && stations_->Connect(QStringLiteral("<ALL>"), kServerRole, serverSearchMs))
-        serverElsewhere_ = true;
     if (settings_.AutoBackupTimer && settings_.backupDaysBlank())
         Log(0,
             QStringLiteral("Scheduled backups are on, but [DATABASEBACKUP] BackupDays names no weekday: no backup "
                            "will run"),
             LOG_WARNING);
-    RestartTimer();
+    if (serverSearchMs <= 0 || ownServer) {
+        RestartTimer();
+        return;
+    }
+    // The search waits for answers while events run; it starts with the
+    // program's event loop, so that start-up (signal handling included) is
+    // complete before anything else can run in it. The schedule starts after it.
+    QTimer::singleShot(0, this, [this, serverSearchMs] {
+        if (stations_ && stations_->Connect(QStringLiteral("<ALL>"), kServerRole, serverSearchMs))
+            serverElsewhere_ = true;
+        RestartTimer();
+    });
 }
 
 TZeb_DB_BackupDatamodul::~TZeb_DB_BackupDatamodul()

@@ -62,7 +62,8 @@ QList<QPair<QString, QString>> DatabaseInfoLines(TDBM *database, const QString &
     const QString version = live.serverVersion();
     const QString engine = EngineName(live.engine());
     QList<QPair<QString, QString>> lines = {
-        {QStringLiteral("Datenbank-Engine"), version.startsWith(engine) ? version : engine + QLatin1Char(' ') + version},
+        {QStringLiteral("Datenbank-Engine"),
+         version.startsWith(engine) ? version : engine + QLatin1Char(' ') + version},
         {QStringLiteral("Datenbank"), withAlias(databaseFolder(live), live.aliasName())},
         {QStringLiteral("Sicherungsdatenbank"),
          withAlias(shownFolder(database->BackupPath),
