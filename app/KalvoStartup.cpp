@@ -15,6 +15,9 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_ETVerkauf.h"
+#include "maintenance/Zeb_DB_BackupDatamodul.h"
+#include "maintenance/ui/Zeb_LiveBackupForm.h"
+#include "maintenance/ui/Zeb_PackForm.h"
 #include "ui/Zeb_BaseForm.h"
 #include "ui/Zeb_ExitForm.h"
 #include "ui/Zeb_Startup.h"
@@ -156,9 +159,15 @@ void KalvoStartup::createModules()
     // mask binds it to its own data source.
     auto helper = std::make_unique<TETVerkauf>();
     helper->Bind(database->Table(QStringLiteral("Verkauf")));
+    TDBM1 *databaseModule = database.get();
     modules_.push_back(std::move(database));
     modules_.push_back(std::move(helper));
-    modules_.push_back(std::make_unique<TZeb_UDP_DataModul>());
+    auto stations = std::make_unique<TZeb_UDP_DataModul>();
+    auto backup = std::make_unique<TZeb_DB_BackupDatamodul>(databaseModule, stations.get());
+    InstallBackupWindows(stations.get());
+    InstallMaintenanceWindows(backup.get());
+    modules_.push_back(std::move(stations));
+    modules_.push_back(std::move(backup));
     startupStatus(QStringLiteral("MainForm..."));
     auto mainWindow = std::make_unique<TKalvo_Main>();
     mainWindow_ = mainWindow.get();
@@ -180,6 +189,8 @@ void KalvoStartup::postExecCommands()
 void KalvoStartup::closeServices()
 {
     execRunner_.reset();
+    if (TZeb_DB_BackupDatamodul *backup = BackupModule())
+        backup->BackupOnExit();
     while (!modules_.empty())
         modules_.pop_back();
     mainWindow_ = nullptr;

@@ -26,6 +26,9 @@ bool argumentIsTrue(const QString &text)
 bool TDBM::ExecCommand(const QString &command, const QString &parameters, QString &result)
 {
     if (commandIs(command, "PACKDATABASE")) {
+        // The maintenance window packs the tables when the program has it.
+        if (SendCommand(QStringLiteral("DBMAINTENANCE"), command, parameters))
+            return true;
         // Every open registered table is rebuilt, each with its progress window.
         for (DbTable *table : tableComponents())
             if (table->isOpen() && !IsCloneName(table->objectName()))
@@ -45,7 +48,8 @@ bool TDBM::ExecCommand(const QString &command, const QString &parameters, QStrin
         return false;
     }
     if (commandIs(command, "DBSHOWINFO")) {
-        ShowInfo();
+        if (!SendCommand(QStringLiteral("DBMAINTENANCE"), command, parameters))
+            ShowInfo();
         return true;
     }
     return false;

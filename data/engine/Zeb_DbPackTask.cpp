@@ -129,7 +129,21 @@ void DbPackTask::run()
         processed_ = total_ / 2;
         ok = ok && step(QStringLiteral("VACUUM"));
     } else if (ok) {
-        ok = step(QStringLiteral("VACUUM FULL ") + table);
+        // VACUUM FULL needs the table to itself: it waits a limited time for
+        // the locks of other stations, then says who is in the way.
+        ok = step(QStringLiteral("SET lock_timeout = 30000"));
+        if (ok && !db.execInternal(QStringLiteral("VACUUM FULL ") + table)) {
+            const EDatabaseError error = db.lastError();
+            finish(error.message().contains(QLatin1String("lock timeout"), Qt::CaseInsensitive)
+                       ? EDatabaseError(DBERR_RECORD_LOCKED,
+                                        QStringLiteral("Table %1 is in use by another station; pack it when no "
+                                                       "other station has it open")
+                                            .arg(table_))
+                       : (cancelled_
+                              ? EDatabaseError(DBERR_CANCELLED, QStringLiteral("Pack of %1 cancelled").arg(table_))
+                              : error));
+            ok = false;
+        }
         processed_ = total_ / 2;
         ok = ok && step(QStringLiteral("ANALYZE ") + table);
     }
