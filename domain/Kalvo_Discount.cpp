@@ -299,7 +299,10 @@ bool TKalvo_PreisstaffelHandler::Execute(const QString &command, const QString &
     double unitPrice = TextToDecimal(args.value(6), 0);
     const double discount = finder.DetermineDiscount(args.value(0), args.value(1), args.value(2), args.value(3), weight,
                                                      quantity, false, unitPrice);
-    const PriceRounding rounding = PriceRounding::Read(true);
+    // The scale mask rounds the unit price; the shared key also serves the
+    // order lines with the opposite default, so it is not consulted here.
+    PriceRounding rounding = PriceRounding::Read(true);
+    rounding.unitPriceRounding = true;
     result = QString::asprintf(
         "%0.2f", RoundCash(ComputeLinePrice(rounding, 1, discount, weight, quantity, unitPrice), rounding.roundTo10));
     Log(0, QStringLiteral("Staffelpreis %1 -> %2").arg(parameters, result), LOG_INFO);

@@ -106,6 +106,26 @@ TEST_P(DemoOrdersTest, EveryStatusCodeUsedHasItsFixedText)
     }
 }
 
+TEST_P(DemoOrdersTest, ScalePriceOfADemoTea)
+{
+    struct Case {
+        QString line;
+        QString price;
+    } cases[] = {
+        {"GT-101 A 01 g 1 500 0.12", "58.20"},  // min(01 8 %, A 3 %)
+        {"GT-101 B 01 g 1 1000 0.12", "105.60"}, // min(01 12 %, B01 15 %)
+        {"ZB-905 B ZB ST 1 1 6.50", "5.20"},     // the customer-article price
+        // Menge-B 8 % on 12 pieces, the unit price rounded first although
+        // the order lines wrote their own default of EinzelpreisRunden.
+        {"ZB-903 B ZB ST 12 1 4.50", "49.20"},
+    };
+    for (const Case &c : cases) {
+        QString answer;
+        EXPECT_TRUE(SendCommandFull(QStringLiteral("Preisstaffel"), QStringLiteral("Staffelpreis"), c.line, answer));
+        EXPECT_EQ(answer, c.price) << c.line.toStdString();
+    }
+}
+
 KALVO_INSTANTIATE_ENGINES(DemoOrdersTest);
 
 } // namespace
