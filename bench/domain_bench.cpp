@@ -356,6 +356,10 @@ void Reprice200Plain(benchmark::State &state, DbEngine engine)
         read.exec(QStringLiteral("SELECT \"DatasetID\", \"Artikelnummer\", \"Einheit\", \"Gewicht\", \"Menge\", "
                                  "\"EinzelPreis\", \"Rabattgruppe\", \"Warengruppe\", \"Steuersatz\" FROM "
                                  "\"Verkauf-Artikel\" WHERE \"AuftragNummer\" = '25001'"));
+        if (read.lastError().isValid()) {
+            state.SkipWithError(read.lastError().text().toUtf8().constData());
+            return;
+        }
         QList<QPair<qint64, OrderLine>> rows;
         while (read.next()) {
             OrderLine line;
@@ -429,7 +433,10 @@ void TotalsAfterOneChangePlain(benchmark::State &state, DbEngine engine)
         query.exec();
         query.exec(QStringLiteral("SELECT SUM(\"Gesamtpreis\") FROM \"Verkauf-Artikel\" WHERE \"AuftragNummer\" = "
                                   "'25001'"));
-        query.next();
+        if (!query.next()) {
+            state.SkipWithError(query.lastError().text().toUtf8().constData());
+            return;
+        }
         const qint64 sum = query.value(0).toLongLong();
         query.prepare(QStringLiteral("UPDATE \"Verkauf\" SET \"Material\" = ? WHERE \"AuftragNummer\" = '25001'"));
         query.addBindValue(sum);
