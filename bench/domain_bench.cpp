@@ -19,10 +19,20 @@
 // the quantity of one line of that order and posts it: price, master update
 // and totals; its twin Order/TotalsAfterOneChangePlain does one UPDATE of the
 // line, one SUM and one UPDATE of the header.
+// StockBooking/Bus sends 10,000 command lines through the bus, BUCHELAGER and
+// BUCHELAGERBEWEGUNG in turn, on 500 articles that keep stock and record
+// movements (counter bookings_per_s); its twin StockBooking/Plain does the
+// same reads and writes per line with plain statements in one transaction
+// each, without bus, record lock and article rules. Blend/Recalculate20
+// recalculates a recipe of 20 base teas (one statement); its twin
+// Blend/Plain20 runs that statement through plain QSqlQuery and sums.
+#include "core/Zeb_IniFiles.h"
 #include "core/Zeb_MessageController.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbDdl.h"
 #include "data/engine/Zeb_DbSession.h"
+#include "data/engine/Zeb_DbValueCodec.h"
+#include "domain/Kalvo_Blend.h"
 #include "domain/Kalvo_Catalogue.h"
 #include "domain/Kalvo_DemoLoader.h"
 #include "data/engine/Zeb_DbField.h"
@@ -30,6 +40,7 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_OrderLines.h"
 #include "domain/Kalvo_OrderTotals.h"
+#include "domain/Kalvo_LagerHandler.h"
 #include "domain/Kalvo_Stammdaten.h"
 #include "domain/Kalvo_Units.h"
 
@@ -444,6 +455,226 @@ void TotalsAfterOneChangePlain(benchmark::State &state, DbEngine engine)
     }
 }
 
+constexpr int kArticles = 500;
+constexpr int kBookingLines = 10000;
+
+QString ArticleNumber(int i)
+{
+    return QStringLiteral("A-%1").arg(i, 4, 10, QLatin1Char('0'));
+}
+
+// The article and movement tables with 500 articles that keep stock and
+// record movements.
+bool PrepareStock(DbDatabase &db)
+{
+    for (const char *table : {"Lager", "LagerBewegung", "LagerBewegungIntern"})
+        if (!db.createTable(CatalogueEntryOfTable(QString::fromLatin1(table))->def))
+            return false;
+    if (!db.beginTransaction())
+        return false;
+    for (int i = 0; i < kArticles; ++i) {
+        if (!db.execSql(QStringLiteral("INSERT INTO \"Lager\" (\"Artikelnummer\", \"MengenEinheit\", "
+                                       "\"MengenEinheit1\", \"Bestandsfuehrung\", \"Lagerstatistik\", "
+                                       "\"Bestandmenge\", \"BestandMenge1\", \"LieferKundennummer1\", "
+                                       "\"Liefaktiv1\") VALUES (?, 'ST', 'ST', ?, ?, 100000, 100000, '10020', ?)"),
+                        {ArticleNumber(i), ToStorageValue(db.engine(), DbFieldType::Boolean, true),
+                         ToStorageValue(db.engine(), DbFieldType::Boolean, true),
+                         ToStorageValue(db.engine(), DbFieldType::Boolean, true)}))
+            return false;
+    }
+    return db.commit();
+}
+
+// Line i: a sale of document 25000 + i / 10 booked from stock (even lines)
+// or recorded as a movement only (odd lines).
+QString BookingLine(int i)
+{
+    return QStringLiteral("%1 %2;%3;bench/1;1;0;0;ST;Verkauf")
+        .arg(i % 2 == 0 ? QStringLiteral("BUCHELAGER") : QStringLiteral("BUCHELAGERBEWEGUNG"),
+             ArticleNumber(i % kArticles))
+        .arg(25000 + i / 10);
+}
+
+void StockBookingBus(benchmark::State &state, DbEngine engine)
+{
+    double perSecond = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir work;
+        QDir::setCurrent(work.path());
+        FreshDatabase fresh(engine);
+        if (!fresh.db || !PrepareStock(*fresh.db)) {
+            state.SkipWithError("database not ready");
+            return;
+        }
+        TMessageController bus;
+        tZeb_MemIniFile settings(QString(), false, false, false);
+        settings.WriteString(QStringLiteral("Lager"), QStringLiteral("keineBestandsführung"), QStringLiteral("0"));
+        TKalvo_LagerHandler handler(fresh.db.get(), &settings);
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kBookingLines; ++i) {
+            if (!SendCommandLine(QStringLiteral("Lager"), BookingLine(i))) {
+                state.SkipWithError("command not handled");
+                return;
+            }
+        }
+        perSecond = kBookingLines / (clock.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        QSqlQuery check(fresh.db->connection());
+        if (!check.exec(QStringLiteral("SELECT SUM(bestandmenge) FROM lager")) || !check.next() ||
+            check.value(0).toDouble() != 100000.0 * kArticles - kBookingLines / 2) {
+            std::printf("stock sum %s\n", qUtf8Printable(check.value(0).toString()));
+            state.SkipWithError("stock not booked");
+            return;
+        }
+        fresh.db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bookings_per_s"] = perSecond;
+}
+
+// One line with plain statements: the article read and changed, the
+// movement row merged, in one transaction. Names in lower case, as the
+// engine layer creates them on PostgreSQL.
+bool PlainBooking(DbDatabase &db, int i)
+{
+    const bool fromStock = i % 2 == 0;
+    const QString article = ArticleNumber(i % kArticles);
+    const QString document = QString::number(25000 + i / 10);
+    QSqlQuery query(db.connection());
+    const bool sqlite = db.engine() == DbEngine::Sqlite;
+    if (!query.exec(sqlite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")))
+        return false;
+    query.prepare(QStringLiteral("SELECT bestandmenge, lagerstatistik FROM lager WHERE "
+                                 "artikelnummer = ?") +
+                  (sqlite ? QString() : QStringLiteral(" FOR UPDATE")));
+    query.addBindValue(article);
+    if (!query.exec() || !query.next())
+        return false;
+    const double stock = query.value(0).toDouble() - (fromStock ? 1 : 0);
+    query.prepare(QStringLiteral("UPDATE lager SET bestandmenge = ?, bestandmenge1 = ?, "
+                                 "letztebewegung = ? WHERE artikelnummer = ?"));
+    query.addBindValue(stock);
+    query.addBindValue(stock);
+    query.addBindValue(ToStorageValue(db.engine(), DbFieldType::DateTime, QDateTime::currentDateTime()));
+    query.addBindValue(article);
+    if (!query.exec())
+        return false;
+    query.prepare(QStringLiteral("SELECT datasetid, menge FROM lagerbewegung WHERE "
+                                 "artikelnummer = ? AND auftragnummer = ?"));
+    query.addBindValue(article);
+    query.addBindValue(document);
+    if (!query.exec())
+        return false;
+    if (query.next()) {
+        const QVariant id = query.value(0);
+        const double sum = query.value(1).toDouble() - 1;
+        query.prepare(QStringLiteral("UPDATE lagerbewegung SET menge = ? WHERE datasetid = ?"));
+        query.addBindValue(sum);
+        query.addBindValue(id);
+    } else {
+        query.prepare(QStringLiteral("INSERT INTO lagerbewegung (artikelnummer, auftragnummer, "
+                                     "menge, datum) VALUES (?, ?, -1, ?)"));
+        query.addBindValue(article);
+        query.addBindValue(document);
+        query.addBindValue(ToStorageValue(db.engine(), DbFieldType::DateTime, QDateTime::currentDateTime()));
+    }
+    return query.exec() && query.exec(QStringLiteral("COMMIT"));
+}
+
+void StockBookingPlain(benchmark::State &state, DbEngine engine)
+{
+    double perSecond = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FreshDatabase fresh(engine);
+        if (!fresh.db || !PrepareStock(*fresh.db)) {
+            state.SkipWithError("database not ready");
+            return;
+        }
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < kBookingLines; ++i) {
+            if (!PlainBooking(*fresh.db, i)) {
+                state.SkipWithError("plain booking failed");
+                return;
+            }
+        }
+        perSecond = kBookingLines / (clock.nsecsElapsed() / 1e9);
+        state.PauseTiming();
+        fresh.db.reset();
+        state.ResumeTiming();
+    }
+    state.counters["bookings_per_s"] = perSecond;
+}
+
+constexpr int kBaseTeas = 20;
+
+// 500 articles of which the first 20 are the recipe's base teas.
+BlendRecipe PrepareBlend(DbDatabase &db)
+{
+    BlendRecipe recipe;
+    if (!PrepareStock(db))
+        return recipe;
+    for (int i = 0; i < kBaseTeas; ++i) {
+        db.execSql(QStringLiteral("UPDATE \"Lager\" SET \"EinkaufspreisOhne\" = ? WHERE \"Artikelnummer\" = ?"),
+                   {double(10 + i), ArticleNumber(i)});
+        recipe.teas << BlendBaseTea{ArticleNumber(i), QStringLiteral("Tee"), 0.05, 0, 0};
+    }
+    recipe.gesamtMenge = 1;
+    return recipe;
+}
+
+void BlendRecalculate(benchmark::State &state, DbEngine engine)
+{
+    FreshDatabase fresh(engine);
+    BlendRecipe recipe = fresh.db ? PrepareBlend(*fresh.db) : BlendRecipe();
+    if (recipe.teas.size() != kBaseTeas) {
+        state.SkipWithError("database not ready");
+        return;
+    }
+    for (auto _ : state) {
+        const double price =
+            RecalculateBlendRecipe(*fresh.db, QStringLiteral("Lager"), recipe, QStringLiteral("EinkaufsPreisOhne"));
+        if (std::abs(price - 19.5) > 1e-9)
+            state.SkipWithError("wrong blend price");
+        benchmark::DoNotOptimize(price);
+    }
+}
+
+void BlendPlain(benchmark::State &state, DbEngine engine)
+{
+    FreshDatabase fresh(engine);
+    const BlendRecipe recipe = fresh.db ? PrepareBlend(*fresh.db) : BlendRecipe();
+    if (recipe.teas.size() != kBaseTeas) {
+        state.SkipWithError("database not ready");
+        return;
+    }
+    QStringList marks;
+    for (int i = 0; i < kBaseTeas; ++i)
+        marks << QStringLiteral("UPPER(?)");
+    const QString sql = QStringLiteral("SELECT artikelnummer, einkaufspreisohne FROM lager WHERE "
+                                       "UPPER(artikelnummer) IN (%1)")
+                            .arg(marks.join(QStringLiteral(", ")));
+    const double scale = engine == DbEngine::Sqlite ? 10000.0 : 1.0;
+    for (auto _ : state) {
+        QSqlQuery query(fresh.db->connection());
+        query.prepare(sql);
+        for (const BlendBaseTea &tea : recipe.teas)
+            query.addBindValue(tea.article);
+        query.exec();
+        double sum = 0;
+        while (query.next())
+            sum += 0.05 * query.value(1).toDouble() / scale;
+        if (std::abs(sum - 19.5) > 1e-9)
+            state.SkipWithError("wrong blend price");
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
 void Register(DbEngine engine)
 {
     const std::string e = engine == DbEngine::Sqlite ? "Sqlite" : "Postgres";
@@ -474,6 +705,20 @@ void Register(DbEngine engine)
             ->Iterations(10)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
+    benchmark::RegisterBenchmark((e + "/StockBooking/Bus").c_str(), StockBookingBus, engine)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((e + "/StockBooking/Plain").c_str(), StockBookingPlain, engine)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((e + "/Blend/Recalculate20").c_str(), BlendRecalculate, engine)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark((e + "/Blend/Plain20").c_str(), BlendPlain, engine)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_SqlLike.h"
 #include "data/engine/Zeb_DbDataSet.h"
-#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbValueCodec.h"
 #include "domain/Kalvo_Article.h"
+#include "domain/Kalvo_Catalogue.h"
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_Units.h"
 
@@ -150,20 +152,22 @@ double RecalculateBlendRecipe(DbDatabase &database, const QString &table, BlendR
         marks << QStringLiteral("UPPER(?)");
         numbers << tea.article;
     }
+    // One statement in the engine's form (names folded by the quoting), read
+    // whole: a blend has a handful of base teas, and the cursor's paging
+    // would cost several round trips. The price field's type is the
+    // declared one.
     QHash<QString, double> prices;
-    if (!numbers.isEmpty()) {
-        DbQuery query(&database);
-        query.setSql(
+    const KalvoTableEntry *lager = CatalogueEntryOfObject(QStringLiteral("Lager"));
+    const DbFieldDef *priceField = lager ? lager->def.field(baseField) : nullptr;
+    if (!numbers.isEmpty() && priceField) {
+        const auto rows = database.selectInternal(
             QStringLiteral("SELECT %1, %2 FROM %3 WHERE UPPER(%1) IN (%4)")
-                .arg(Q(QStringLiteral("Artikelnummer")), Q(baseField), Q(table), marks.join(QStringLiteral(", "))));
-        query.setParams(numbers);
-        if (query.open()) {
-            for (query.first(); !query.eof(); query.next()) {
-                const QVariant price = query.values().value(1);
-                prices.insert(query.values().value(0).toString().toUpper(), price.typeId() == qMetaTypeId<Money>()
-                                                                                ? price.value<Money>().toDouble()
-                                                                                : price.toDouble());
-            }
+                .arg(Q(QStringLiteral("Artikelnummer")), Q(baseField), Q(table), marks.join(QStringLiteral(", "))),
+            numbers);
+        for (const DbRow &row : rows.value_or(QList<DbRow>())) {
+            const QVariant price = FromStorageValue(database.engine(), priceField->type, row.value(1));
+            prices.insert(row.value(0).toString().toUpper(),
+                          price.typeId() == qMetaTypeId<Money>() ? price.value<Money>().toDouble() : price.toDouble());
         }
     }
     double sum = 0;

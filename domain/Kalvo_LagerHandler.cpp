@@ -30,9 +30,10 @@ QString Field(const QString &parameters, int n)
 
 } // namespace
 
-TKalvo_LagerHandler::TKalvo_LagerHandler(DbDatabase *database) : database_(database), tableName_(LagerFileName())
+TKalvo_LagerHandler::TKalvo_LagerHandler(DbDatabase *database, tZeb_MemIniFile *settings)
+    : database_(database), settingsIni_(settings), tableName_(LagerFileName())
 {
-    WriteBerechnePreise(MainIniFile());
+    WriteBerechnePreise(settings ? settings : MainIniFile());
     RegisterHandler(tableName_);
 }
 
@@ -51,7 +52,7 @@ DbDatabase *TKalvo_LagerHandler::database() const
 
 bool TKalvo_LagerHandler::Execute(const QString &command, const QString &parameters, QString &result)
 {
-    settings_ = LagerSettings::Read();
+    settings_ = LagerSettings::Read(settingsIni_);
     if (Is(command, "BUCHELAGER"))
         return bookStock(parameters);
     if (Is(command, "BUCHELAGERBEWEGUNG"))

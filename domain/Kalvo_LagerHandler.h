@@ -5,6 +5,7 @@
 
 class DbDataSet;
 class DbDatabase;
+class tZeb_MemIniFile;
 
 // The stock commands of the article table, answered without a window under
 // the table's name (default "Lager"): BUCHELAGER, BUCHELAGERBEWEGUNG,
@@ -13,8 +14,9 @@ class DbDatabase;
 // this handler does not know falls through to it.
 class TKalvo_LagerHandler : public TAbstractHandler {
 public:
-    // `database` null: the database of the database module at each command.
-    explicit TKalvo_LagerHandler(DbDatabase *database = nullptr);
+    // `database` null: the database of the database module at each command;
+    // `settings` null: [Lager] of the program INI, read at each command.
+    explicit TKalvo_LagerHandler(DbDatabase *database = nullptr, tZeb_MemIniFile *settings = nullptr);
     ~TKalvo_LagerHandler() override;
 
     bool Execute(const QString &command, const QString &parameters, QString &result) override;
@@ -35,6 +37,7 @@ private:
     bool recalculate(const QString &parameters);
 
     DbDatabase *database_;
+    tZeb_MemIniFile *settingsIni_;
     DbDataSet *currentArticle_ = nullptr;
     QString tableName_;
     LagerSettings settings_;

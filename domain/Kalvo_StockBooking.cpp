@@ -131,55 +131,54 @@ bool RecordMovement(DbDatabase &database, const StockMovement &movement, const L
         return true;
     const double quantity = movement.amount != 0 ? movement.amount : movement.quantity;
     const QString table = MovementTable(movement.remark, settings);
-    auto failed = [&](const DbQuery &query) {
+    // The statements run inside the article's transaction, in the engine's
+    // form (names folded by the quoting, values in their stored form), one
+    // round trip each.
+    auto failed = [&]() {
         if (error)
-            *error = table + QStringLiteral(": ") + query.lastError().text();
+            *error = table + QStringLiteral(": ") + database.lastError().text();
         return false;
     };
-    DbQuery find(&database);
-    find.setSql(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = ? ORDER BY %1")
-                    .arg(Q(QStringLiteral("DatasetID")), Q(QStringLiteral("Menge")), Q(table),
-                         Q(QStringLiteral("ArtikelNummer")), Q(QStringLiteral("AuftragNummer"))));
-    find.setParams({movement.article, movement.document});
-    if (!find.open())
-        return failed(find);
+    const auto found =
+        database.selectInternal(QStringLiteral("SELECT %1, %2 FROM %3 WHERE %4 = ? AND %5 = ? ORDER BY %1")
+                                    .arg(Q(QStringLiteral("DatasetID")), Q(QStringLiteral("Menge")), Q(table),
+                                         Q(QStringLiteral("ArtikelNummer")), Q(QStringLiteral("AuftragNummer"))),
+                                {movement.article, movement.document});
+    if (!found)
+        return failed();
+    const QVariant flag = ToStorageValue(database.engine(), DbFieldType::Boolean, movement.bestandsfuehrung);
     const QString where = QStringLiteral(" WHERE %1 = ?").arg(Q(QStringLiteral("DatasetID")));
-    if (!find.isEmpty()) {
-        const QVariant id = find.values().value(0);
-        const double sum = find.values().value(1).toDouble() + quantity;
-        DbQuery change(&database);
+    if (!found->isEmpty()) {
+        const QVariant id = found->first().value(0);
+        const double sum = found->first().value(1).toDouble() + quantity;
         if (std::fabs(sum) < 1e-9) {
-            change.setSql(QStringLiteral("DELETE FROM %1").arg(Q(table)) + where);
-            change.setParams({id});
             Trace(QStringLiteral("Delete Lagerbewegung: %1 %2").arg(movement.article, movement.document), kSource,
                   TRACE_DEBUG);
-        } else {
-            change.setSql(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ?, %6 = ?")
-                              .arg(Q(table), Q(QStringLiteral("Menge")), Q(QStringLiteral("Bearbeiter")),
-                                   Q(QStringLiteral("Bemerkung")), Q(QStringLiteral("Einheit")),
-                                   Q(QStringLiteral("BestandsFuehrung"))) +
-                          where);
-            change.setParams({sum, movement.user, movement.remark, movement.unit,
-                              ToStorageValue(database.engine(), DbFieldType::Boolean, movement.bestandsfuehrung), id});
+            return database.execInternal(QStringLiteral("DELETE FROM %1").arg(Q(table)) + where, {id}) || failed();
         }
-        return change.execSql() || failed(change);
+        return database.execInternal(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ?, %6 = ?")
+                                             .arg(Q(table), Q(QStringLiteral("Menge")), Q(QStringLiteral("Bearbeiter")),
+                                                  Q(QStringLiteral("Bemerkung")), Q(QStringLiteral("Einheit")),
+                                                  Q(QStringLiteral("BestandsFuehrung"))) +
+                                         where,
+                                     {sum, movement.user, movement.remark, movement.unit, flag, id}) ||
+               failed();
     }
     if (quantity > 0 && !HoldsWord(movement.document, QStringLiteral("Zugang"), QStringLiteral(",/")))
         return true;
-    DbQuery insert(&database);
-    insert.setSql(QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(Q(table), Q(QStringLiteral("ArtikelNummer")), Q(QStringLiteral("AuftragNummer")),
-                           Q(QStringLiteral("Menge")), Q(QStringLiteral("Bearbeiter")), Q(QStringLiteral("Bemerkung")),
-                           Q(QStringLiteral("Einheit")), Q(QStringLiteral("BestandsFuehrung")),
-                           Q(QStringLiteral("Lieferant")), Q(QStringLiteral("DatumErnte")))
-                      .arg(Q(QStringLiteral("BestandMengeGesamt")), Q(QStringLiteral("DATUM"))));
-    insert.setParams({movement.article, movement.document, quantity, movement.user, movement.remark, movement.unit,
-                      ToStorageValue(database.engine(), DbFieldType::Boolean, movement.bestandsfuehrung),
-                      movement.lieferant, movement.datumErnte, movement.bestandMengeGesamt,
-                      ToStorageValue(database.engine(), DbFieldType::DateTime, QDateTime::currentDateTime())});
     Trace(QStringLiteral("Insert Lagerbewegung: %1 %2").arg(movement.article, movement.document), kSource, TRACE_DEBUG);
-    return insert.execSql() || failed(insert);
+    return database.execInternal(
+               QStringLiteral("INSERT INTO %1 (%2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                   .arg(Q(table), Q(QStringLiteral("ArtikelNummer")), Q(QStringLiteral("AuftragNummer")),
+                        Q(QStringLiteral("Menge")), Q(QStringLiteral("Bearbeiter")), Q(QStringLiteral("Bemerkung")),
+                        Q(QStringLiteral("Einheit")), Q(QStringLiteral("BestandsFuehrung")),
+                        Q(QStringLiteral("Lieferant")), Q(QStringLiteral("DatumErnte")))
+                   .arg(Q(QStringLiteral("BestandMengeGesamt")), Q(QStringLiteral("DATUM"))),
+               {movement.article, movement.document, quantity, movement.user, movement.remark, movement.unit, flag,
+                movement.lieferant, movement.datumErnte, movement.bestandMengeGesamt,
+                ToStorageValue(database.engine(), DbFieldType::DateTime, QDateTime::currentDateTime())}) ||
+           failed();
 }
 
 BookingOutcome BookStock(DbDatabase &database, const QString &table, const StockBookingLine &given,

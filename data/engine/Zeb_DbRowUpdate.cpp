@@ -9,28 +9,32 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+int DbRecordValues::indexOf(const QString &field) const
+{
+    if (index_.isEmpty()) {
+        for (int i = defs_.size() - 1; i >= 0; --i)
+            index_.insert(FoldIdentifier(defs_[i].name), i);
+    }
+    return index_.value(FoldIdentifier(field), -1);
+}
+
 QVariant DbRecordValues::value(const QString &field) const
 {
-    for (int i = 0; i < defs_.size(); ++i) {
-        if (FoldIdentifier(defs_[i].name) == FoldIdentifier(field))
-            return values_[i];
-    }
-    return QVariant();
+    const int i = indexOf(field);
+    return i < 0 ? QVariant() : values_[i];
 }
 
 bool DbRecordValues::setValue(const QString &field, const QVariant &value)
 {
-    for (int i = 0; i < defs_.size(); ++i) {
-        if (FoldIdentifier(defs_[i].name) != FoldIdentifier(field))
-            continue;
-        EDatabaseError error;
-        const QVariant normalized = NormalizeFieldValue(defs_[i], value, &error);
-        if (error)
-            return false;
-        values_[i] = normalized;
-        return true;
-    }
-    return false;
+    const int i = indexOf(field);
+    if (i < 0)
+        return false;
+    EDatabaseError error;
+    const QVariant normalized = NormalizeFieldValue(defs_[i], value, &error);
+    if (error)
+        return false;
+    values_[i] = normalized;
+    return true;
 }
 
 QString RecordKeyText(const DbTableDef &def, const QStringList &keyFields, const QVariantList &canonicalValues)

@@ -69,7 +69,7 @@ TEST_P(DemoTest, LoadsEveryTableWithTheStoreRules)
         EXPECT_TRUE(table->errors.isEmpty()) << table->errors.join(QLatin1Char('\n')).toStdString();
         EXPECT_TRUE(log().contains(QStringLiteral("Demo: %1: %2 Zeilen geladen").arg(c.table).arg(c.rows)));
     }
-    EXPECT_EQ(result.settings, 2);
+    EXPECT_EQ(result.settings, 3);
 
     // Numbers come from the counter in file order, the name block, match code,
     // country, invoice recipient and account from the rules.

@@ -4,7 +4,9 @@
 
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "domain/Kalvo_Article.h"
 #include "domain/Kalvo_Blend.h"
+#include "domain/Kalvo_Stammdaten.h"
 
 namespace {
 
@@ -142,6 +144,33 @@ TEST_P(LagerHandlerTest, SuppliersAndPricesOfStoredArticles)
     EXPECT_TRUE(article(QStringLiteral("T-2"), QStringLiteral("MischteeInfo"))
                     .toString()
                     .contains(QStringLiteral("T-3=Basis|1.000000|30.000000|30.000000")));
+}
+
+TEST_P(LagerHandlerTest, EanCountersSpecialPricesAndDetailCounts)
+{
+    startModule();
+    DbDatabase &db = *dbm->DataBase;
+    for (const auto &[key, value] : {std::pair{"EAN1", "27"}, std::pair{"EAN2", "5310"}, std::pair{"EAN3", "000001"}})
+        ASSERT_TRUE(db.execSql(QStringLiteral("INSERT INTO \"Stammdaten\" (\"Schluessel\", \"Wert\") VALUES (?, ?)"),
+                               {QString::fromLatin1(key), QString::fromLatin1(value)}));
+    EXPECT_EQ(GenerateEan(QString(), db), QStringLiteral("2753100000019"));
+    EXPECT_EQ(GenerateEan(QString(), db), QStringLiteral("2753100000026"));
+    // An existing code keeps its first 12 digits, gets its check digit anew
+    // and draws nothing.
+    EXPECT_EQ(GenerateEan(QStringLiteral("4006381333930"), db), QStringLiteral("4006381333931"));
+    EXPECT_EQ(GetStammWert(db, QStringLiteral("EAN3")), QStringLiteral("000003"));
+
+    ASSERT_TRUE(db.execSql(QStringLiteral("INSERT INTO \"Sonderpreisliste\" (\"Kundennummer\", \"ArtikelNummer\") "
+                                          "VALUES ('10001', 'T-1')")));
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(db.execSql(QStringLiteral("INSERT INTO \"LagerBewegung\" (\"ArtikelNummer\", \"AuftragNummer\") "
+                                              "VALUES ('T-1', ?)"),
+                               {QString::number(i)}));
+    EXPECT_EQ(ListPriceEditMessage(db, QStringLiteral("T-1")), 20012);
+    EXPECT_EQ(ListPriceEditMessage(db, QStringLiteral("T-2")), 0);
+    EXPECT_EQ(CountArticleDetails(db, QStringLiteral("T-1")).Text(),
+              QStringLiteral("(  0)-LagerLieferschein;(  0)-LagerAbruf;(  2)-LagerBewegung;(  0)-LagerBewegungIntern;"
+                             "(  1)-Sonderpreisliste"));
 }
 
 KALVO_INSTANTIATE_ENGINES(LagerHandlerTest);
