@@ -11,6 +11,14 @@
 // FreshDatabase/TablesAndDemo creates every business table and loads the
 // demo; its twin FreshDatabase/PlainCreate runs the same CREATE statements
 // through plain QSqlQuery.
+// Order/Reprice200 reprices an order of 200 lines (weight and piece lines,
+// scale and special prices) through the line service, which updates the
+// header once (counter MasterUpdates); its twin Order/Reprice200Plain reads
+// the lines, prices them with the same pure functions and writes them and
+// the header back with plain statements. Order/TotalsAfterOneChange changes
+// the quantity of one line of that order and posts it: price, master update
+// and totals; its twin Order/TotalsAfterOneChangePlain does one UPDATE of the
+// line, one SUM and one UPDATE of the header.
 // StockBooking/Bus sends 10,000 command lines through the bus, BUCHELAGER and
 // BUCHELAGERBEWEGUNG in turn, on 500 articles that keep stock and record
 // movements (counter bookings_per_s); its twin StockBooking/Plain does the
@@ -27,8 +35,14 @@
 #include "domain/Kalvo_Blend.h"
 #include "domain/Kalvo_Catalogue.h"
 #include "domain/Kalvo_DemoLoader.h"
+#include "data/engine/Zeb_DbField.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbTable.h"
+#include "domain/Kalvo_OrderLines.h"
+#include "domain/Kalvo_OrderTotals.h"
 #include "domain/Kalvo_LagerHandler.h"
 #include "domain/Kalvo_Stammdaten.h"
+#include "domain/Kalvo_Units.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -228,6 +242,216 @@ void PlainCreate(benchmark::State &state, DbEngine engine)
         state.PauseTiming();
         fresh.db.reset();
         state.ResumeTiming();
+    }
+}
+
+constexpr int kLines = 200;
+
+// An order of 200 lines on a fresh database, the line table a detail of the
+// order table with the line service attached; each post of a line sends
+// UPDATEMASTER as the database module does.
+struct OrderFixture {
+    explicit OrderFixture(DbEngine engine) : fresh(engine)
+    {
+        if (!fresh.db)
+            return;
+        for (const QString &name : {QStringLiteral("Verkauf"), QStringLiteral("Verkauf-Artikel"),
+                                    QStringLiteral("Preisstaffel"), QStringLiteral("Sonderpreisliste"),
+                                    QStringLiteral("Stammdaten"), QStringLiteral("Lager")})
+            fresh.db->createTable(CatalogueEntryOfTable(name)->def);
+        DbDatabase &db = *fresh.db;
+        auto exec = [&db](const QString &sql, const QVariantList &params) {
+            DbQuery query(&db);
+            query.setSql(sql);
+            query.setParams(params);
+            return query.execSql();
+        };
+        exec(QStringLiteral("INSERT INTO \"Preisstaffel\" (\"Preisstaffel\", \"Gewicht1Von\", \"Gewicht1Bis\", "
+                            "\"Einheit1\", \"Rabatt1\", \"Gewicht2Von\", \"Gewicht2Bis\", \"Einheit2\", "
+                            "\"Rabatt2\") VALUES (?, 250, 0, 'g', 5, 1000, 0, 'g', 12)"),
+             {QStringLiteral("01")});
+        exec(QStringLiteral("INSERT INTO \"Preisstaffel\" (\"Preisstaffel\", \"Gewicht1Von\", \"Gewicht1Bis\", "
+                            "\"Einheit1\", \"Rabatt1\") VALUES (?, 1, 0, 'g', 10)"),
+             {QStringLiteral("B01")});
+        exec(QStringLiteral("INSERT INTO \"Sonderpreisliste\" (\"Kundennummer\", \"ArtikelNummer\", "
+                            "\"Sonderpreis\") VALUES (?, ?, 0.03)"),
+             {QStringLiteral("10007"), QStringLiteral("T-7")});
+        orders = std::make_unique<DbTable>(&db);
+        orders->setTableName(QStringLiteral("Verkauf"));
+        lines = std::make_unique<DbTable>(&db);
+        lines->setTableName(QStringLiteral("Verkauf-Artikel"));
+        lines->setMasterSource(orders.get());
+        lines->setMasterFields(QStringLiteral("AuftragNummer"));
+        lines->setIndexFieldNames(QStringLiteral("AuftragNummer"));
+        if (!orders->open() || !orders->insert())
+            return;
+        orders->findField(QStringLiteral("AuftragNummer"))->setValue(QStringLiteral("25001"));
+        orders->findField(QStringLiteral("MwstSatz"))->setValue(2.6);
+        orders->findField(QStringLiteral("MwstSatz2"))->setValue(8.1);
+        orders->findField(QStringLiteral("KundenNummer"))->setValue(QStringLiteral("10007"));
+        orders->findField(QStringLiteral("Preisgruppe"))->setValue(QStringLiteral("B"));
+        if (!orders->post() || !lines->open())
+            return;
+        service = std::make_unique<TKalvo_OrderLineService>(&db);
+        service->Attach(lines.get());
+        DbTable *table = lines.get();
+        lines->events.afterPost = [table](DbDataSet &) {
+            SendCommand(QStringLiteral("Verkauf-Artikel"), QStringLiteral("UPDATEMASTER"),
+                        QString::number(quintptr(table)));
+        };
+        service->BeginBulk();
+        for (int i = 0; i < kLines; ++i) {
+            const bool piece = i % 4 == 3;
+            lines->insert();
+            lines->findField(QStringLiteral("Artikelnummer"))->setValue(QStringLiteral("T-%1").arg(i % 10));
+            lines->findField(QStringLiteral("Einheit"))->setValue(piece ? QStringLiteral("ST") : QStringLiteral("g"));
+            lines->findField(QStringLiteral("Gewicht"))->setValue(piece ? 1 : 100 * (1 + i % 12));
+            lines->findField(QStringLiteral("Menge"))->setValue(1 + i % 3);
+            lines->findField(QStringLiteral("EinzelPreis"))->setValue(piece ? 4.5 : 0.04);
+            lines->findField(QStringLiteral("Steuersatz"))->setValue(piece ? 8.1 : 2.6);
+            lines->findField(QStringLiteral("Warengruppe"))->setValue(QStringLiteral("Tee"));
+            lines->findField(QStringLiteral("Rabattgruppe"))->setValue(piece ? QString() : QStringLiteral("01"));
+            lines->findField(QStringLiteral("Staffelpreis"))->setValue(true);
+            lines->findField(QStringLiteral("Offerte"))->setValue(true);
+            if (!lines->post())
+                return;
+        }
+        service->EndBulk(*lines);
+        ready = true;
+    }
+    ~OrderFixture()
+    {
+        service.reset();
+        lines.reset();
+        orders.reset();
+    }
+    TMessageController bus;
+    FreshDatabase fresh;
+    std::unique_ptr<DbTable> orders;
+    std::unique_ptr<DbTable> lines;
+    std::unique_ptr<TKalvo_OrderLineService> service;
+    bool ready = false;
+};
+
+void Reprice200(benchmark::State &state, DbEngine engine)
+{
+    OrderFixture order(engine);
+    if (!order.ready) {
+        state.SkipWithError("order not ready");
+        return;
+    }
+    int updates = 0;
+    for (auto _ : state) {
+        const int before = order.service->MasterUpdates();
+        order.service->RepriceOrder(*order.lines);
+        updates = order.service->MasterUpdates() - before;
+    }
+    state.counters["MasterUpdates"] = updates;
+}
+
+// The same pricing with plain statements: one SELECT, one UPDATE per line,
+// one UPDATE of the header.
+void Reprice200Plain(benchmark::State &state, DbEngine engine)
+{
+    OrderFixture order(engine);
+    if (!order.ready) {
+        state.SkipWithError("order not ready");
+        return;
+    }
+    QSqlDatabase connection = order.fresh.db->connection();
+    for (auto _ : state) {
+        ScaleRepository scales = ScaleRepository::OnDatabase(*order.fresh.db);
+        DiscountFinder finder(scales, PieceUnitList());
+        const LinePricing pricing = ReadLinePricing(order.fresh.db.get(), finder);
+        QSqlQuery read(connection);
+        read.exec(QStringLiteral("SELECT \"DatasetID\", \"Artikelnummer\", \"Einheit\", \"Gewicht\", \"Menge\", "
+                                 "\"EinzelPreis\", \"Rabattgruppe\", \"Warengruppe\", \"Steuersatz\" FROM "
+                                 "\"Verkauf-Artikel\" WHERE \"AuftragNummer\" = '25001'"));
+        if (read.lastError().isValid()) {
+            state.SkipWithError(read.lastError().text().toUtf8().constData());
+            return;
+        }
+        QList<QPair<qint64, OrderLine>> rows;
+        while (read.next()) {
+            OrderLine line;
+            line.artikelnummer = read.value(1).toString();
+            line.einheit = read.value(2).toString();
+            line.gewicht = read.value(3).toDouble();
+            line.menge = read.value(4).toInt();
+            line.einzelPreis = read.value(5).toDouble();
+            line.rabattgruppe = read.value(6).toString();
+            line.warengruppe = read.value(7).toString();
+            line.steuersatz = read.value(8).toDouble();
+            line.kundenNummer = QStringLiteral("10007");
+            line.preisgruppe = QStringLiteral("B");
+            line.staffelpreis = true;
+            rows.append({read.value(0).toLongLong(), line});
+        }
+        QSqlQuery write(connection);
+        write.exec(QStringLiteral("BEGIN"));
+        write.prepare(QStringLiteral("UPDATE \"Verkauf-Artikel\" SET \"Rabatt\" = ?, \"Gesamtpreis\" = ? WHERE "
+                                     "\"DatasetID\" = ?"));
+        QList<OrderLine> priced;
+        for (auto &[id, line] : rows) {
+            PriceOrderLine(line, pricing);
+            priced << line;
+            write.addBindValue(line.rabatt);
+            write.addBindValue(qint64(std::llround(line.gesamtpreis * 10000)));
+            write.addBindValue(id);
+            write.exec();
+        }
+        const OrderSums sums = SumOrderLines(priced, 2.6, QStringLiteral("Versand,VER"));
+        QSqlQuery header(connection);
+        header.prepare(QStringLiteral("UPDATE \"Verkauf\" SET \"Material\" = ? WHERE \"AuftragNummer\" = '25001'"));
+        header.addBindValue(qint64(std::llround(sums.material * 10000)));
+        header.exec();
+        write.exec(QStringLiteral("COMMIT"));
+    }
+}
+
+void TotalsAfterOneChange(benchmark::State &state, DbEngine engine)
+{
+    OrderFixture order(engine);
+    if (!order.ready || !order.lines->first()) {
+        state.SkipWithError("order not ready");
+        return;
+    }
+    int quantity = 1;
+    for (auto _ : state) {
+        quantity = quantity % 5 + 1;
+        order.lines->edit();
+        order.lines->findField(QStringLiteral("Menge"))->setValue(quantity);
+        if (!order.lines->post())
+            state.SkipWithError("post failed");
+    }
+    state.counters["MasterUpdates"] = order.service->MasterUpdates();
+}
+
+void TotalsAfterOneChangePlain(benchmark::State &state, DbEngine engine)
+{
+    OrderFixture order(engine);
+    if (!order.ready) {
+        state.SkipWithError("order not ready");
+        return;
+    }
+    QSqlDatabase connection = order.fresh.db->connection();
+    int quantity = 1;
+    for (auto _ : state) {
+        quantity = quantity % 5 + 1;
+        QSqlQuery query(connection);
+        query.prepare(QStringLiteral("UPDATE \"Verkauf-Artikel\" SET \"Menge\" = ? WHERE \"DatasetID\" = 1"));
+        query.addBindValue(quantity);
+        query.exec();
+        query.exec(QStringLiteral("SELECT SUM(\"Gesamtpreis\") FROM \"Verkauf-Artikel\" WHERE \"AuftragNummer\" = "
+                                  "'25001'"));
+        if (!query.next()) {
+            state.SkipWithError(query.lastError().text().toUtf8().constData());
+            return;
+        }
+        const qint64 sum = query.value(0).toLongLong();
+        query.prepare(QStringLiteral("UPDATE \"Verkauf\" SET \"Material\" = ? WHERE \"AuftragNummer\" = '25001'"));
+        query.addBindValue(sum);
+        query.exec();
     }
 }
 
@@ -470,6 +694,17 @@ void Register(DbEngine engine)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
+    using Bench = void (*)(benchmark::State &, DbEngine);
+    const std::pair<const char *, Bench> orderBenches[] = {
+        {"/Order/Reprice200", Reprice200},
+        {"/Order/Reprice200Plain", Reprice200Plain},
+        {"/Order/TotalsAfterOneChange", TotalsAfterOneChange},
+        {"/Order/TotalsAfterOneChangePlain", TotalsAfterOneChangePlain}};
+    for (const auto &[name, function] : orderBenches)
+        benchmark::RegisterBenchmark((e + name).c_str(), function, engine)
+            ->Iterations(10)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     benchmark::RegisterBenchmark((e + "/StockBooking/Bus").c_str(), StockBookingBus, engine)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond)

@@ -10,7 +10,10 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_Catalogue.h"
 #include "domain/Kalvo_DemoLoader.h"
+#include "domain/Kalvo_Discount.h"
 #include "domain/Kalvo_LagerHandler.h"
+#include "domain/Kalvo_OrderHeader.h"
+#include "domain/Kalvo_OrderLines.h"
 #include "domain/Kalvo_Stammdaten.h"
 
 #include <QDir>
@@ -57,6 +60,10 @@ TDBM1::TDBM1(QObject *parent) : TDBM(parent)
     SetRestructureHook([this](DbTable &table) { return lacksDeclaredFields(table); });
     stammdaten_ = std::make_unique<TKalvo_StammdatenHandler>();
     lager_ = std::make_unique<TKalvo_LagerHandler>();
+    preisstaffel_ = std::make_unique<TKalvo_PreisstaffelHandler>();
+    orderLines_ = std::make_unique<TKalvo_OrderLineService>();
+    orderLines_->Attach(Table(QStringLiteral("VerkaufMaterial")));
+    orders_ = std::make_unique<TKalvo_OrderHandler>();
 }
 
 TDBM1::~TDBM1() = default;

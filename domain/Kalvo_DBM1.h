@@ -6,6 +6,9 @@
 #include <memory>
 
 class TKalvo_LagerHandler;
+class TKalvo_OrderHandler;
+class TKalvo_OrderLineService;
+class TKalvo_PreisstaffelHandler;
 class TKalvo_StammdatenHandler;
 
 // The domain database module: the business tables of the catalogue with a
@@ -40,6 +43,9 @@ public:
     // table under its configured name); nothing for other tables.
     std::optional<DbTableDef> DeclaredDef(const QString &tableName) const;
 
+    // The service of the order lines, attached to "VerkaufMaterial".
+    TKalvo_OrderLineService *OrderLines() const { return orderLines_.get(); }
+
 private:
     void createComponents();
     // Creates the tables of the catalogue that the database lacks.
@@ -51,6 +57,9 @@ private:
     QHash<QString, TZebDataSource *> sources_;
     std::unique_ptr<TKalvo_StammdatenHandler> stammdaten_;
     std::unique_ptr<TKalvo_LagerHandler> lager_;
+    std::unique_ptr<TKalvo_PreisstaffelHandler> preisstaffel_;
+    std::unique_ptr<TKalvo_OrderLineService> orderLines_;
+    std::unique_ptr<TKalvo_OrderHandler> orders_;
 };
 
 // [LAGER] LAGERFileName of the program INI: the article table's name

@@ -5,13 +5,21 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_Rounding.h"
 #include "data/Zeb_DBFunctionsFields.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "data/engine/Zeb_DbTransaction.h"
 #include "domain/Kalvo_AddressRules.h"
 #include "domain/Kalvo_Article.h"
 #include "domain/Kalvo_Blend.h"
 #include "domain/Kalvo_DBM1.h"
+#include "domain/Kalvo_Discount.h"
+#include "domain/Kalvo_ETVerkauf.h"
+#include "domain/Kalvo_OrderHeader.h"
+#include "domain/Kalvo_OrderLines.h"
+#include "domain/Kalvo_OrderTotals.h"
 #include "domain/Kalvo_Stammdaten.h"
+#include "domain/Kalvo_Units.h"
 
 #include <QDir>
 #include <QFile>
@@ -88,8 +96,77 @@ void ApplyDemoArticleRules(DbTable &table, DbDatabase &database)
     ApplyShopPrice(article, settings);
 }
 
+// A demo order as a new order gets it: number, document type and VAT
+// rates; an invoiced one (RechDatum) its number from the invoice counter, so
+// the next printed invoice continues the numbering.
+void ApplyDemoOrderRules(DbTable &order, DbDatabase &database)
+{
+    if (GetFieldText(&order, QStringLiteral("AuftragNummer")).isEmpty())
+        ApplyNewOrder(order, database);
+    if (!GetFieldText(&order, QStringLiteral("RechDatum")).isEmpty() &&
+        GetFieldText(&order, QStringLiteral("RechnungNr")).isEmpty())
+        order.findField(QStringLiteral("RechnungNr"))
+            ->setValue(GetStammWert(database, QStringLiteral("RechnungNr"), true, true));
+    // The totals of the empty order give it its price group before a line
+    // takes it over.
+    ApplyOrderTotals(order, database, TETVerkaufSettings().StandardPreisgruppe);
+}
+
+// A demo line as the line mask stores it: the article's data (fields the
+// file gives win), the header data, its position and its price. The demo
+// books no stock: its movements are loaded as they are.
+void ApplyDemoLineRules(DbTable &line, DbDatabase &database, const DemoRecord &record)
+{
+    DbTable header(&database);
+    header.setTableName(QStringLiteral("Verkauf"));
+    const QString number = GetFieldText(&line, QStringLiteral("AuftragNummer"));
+    if (!header.open() || !header.locate({QStringLiteral("AuftragNummer")}, {number}))
+        return;
+    QList<QPair<QString, QVariant>> given;
+    for (const auto &field : record.fields)
+        given.append({field.first, line.findField(field.first)->value()});
+    QString language = GetFieldText(&header, QStringLiteral("RechnungSprache")).trimmed().toUpper();
+    ApplyArticleToLine(line, database, GetFieldText(&line, QStringLiteral("Artikelnummer")),
+                       language.isEmpty() ? QStringLiteral("D") : language, nullptr);
+    for (const auto &[name, value] : given)
+        line.findField(name)->setValue(value);
+    OrderLine values = OrderLine::Read(line);
+    TKalvo_OrderLineService::CopyHeaderData(values, header);
+    if (values.beschreibung.trimmed().isEmpty())
+        values.beschreibung = values.bezeichnung;
+    values.Write(line);
+    DbQuery count(&database);
+    count.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                     .arg(QuoteSqlIdentifier(line.tableName()), QuoteSqlIdentifier(QStringLiteral("AuftragNummer"))));
+    count.setParams({number});
+    const int lines = count.open() ? count.values().value(0).toInt() : 0;
+    line.findField(QStringLiteral("Posnummer"))->setValue(QString::number((lines + 1) * 10));
+    ScaleRepository scales = ScaleRepository::OnDatabase(database);
+    DiscountFinder finder(scales, PieceUnitList());
+    values = OrderLine::Read(line);
+    PriceOrderLine(values, ReadLinePricing(&database, finder));
+    values.Write(line);
+}
+
+// Every order's header takes the sums and totals of its lines.
+void UpdateDemoOrders(DbDatabase &database)
+{
+    DbTable orders(&database);
+    orders.setTableName(QStringLiteral("Verkauf"));
+    if (!orders.open())
+        return;
+    for (orders.first(); !orders.eof(); orders.next()) {
+        bool ok = false;
+        UpdateOrderHeader(orders, database, &ok);
+        if (!ok)
+            LogLine(QStringLiteral("Summen von Auftrag %1 nicht gespeichert")
+                        .arg(GetFieldText(&orders, QStringLiteral("AuftragNummer"))),
+                    LOG_ERROR);
+    }
+}
+
 // What the masks do to a record before it is stored.
-void ApplyStoreRules(DbTable &table, DbDatabase &database)
+void ApplyStoreRules(DbTable &table, DbDatabase &database, const DemoRecord &record)
 {
     const QString name = table.tableName();
     if (name.compare(QLatin1String("Adressen"), Qt::CaseInsensitive) == 0) {
@@ -101,6 +178,10 @@ void ApplyStoreRules(DbTable &table, DbDatabase &database)
         ApplyFesttextBeforeStore(&table);
     } else if (name.compare(LagerFileName(), Qt::CaseInsensitive) == 0) {
         ApplyDemoArticleRules(table, database);
+    } else if (name.compare(QLatin1String("Verkauf"), Qt::CaseInsensitive) == 0) {
+        ApplyDemoOrderRules(table, database);
+    } else if (name.compare(QLatin1String("Verkauf-Artikel"), Qt::CaseInsensitive) == 0) {
+        ApplyDemoLineRules(table, database, record);
     }
 }
 
@@ -132,7 +213,7 @@ QString StoreRecord(DbTable &table, DbDatabase &database, const DemoRecord &reco
             return QStringLiteral("%1: %2").arg(name, reason);
         }
     }
-    ApplyStoreRules(table, database);
+    ApplyStoreRules(table, database, record);
     if (!table.post()) {
         const QString reason = table.lastError().text();
         table.cancel();
@@ -181,6 +262,8 @@ DemoTableResult LoadTable(DbDatabase &database, const QString &tableName, const 
         if (!record.label.isEmpty())
             labels.insert(record.label.toLower(), RecordTexts(table));
     }
+    if (tableName.compare(QLatin1String("Verkauf-Artikel"), Qt::CaseInsensitive) == 0)
+        UpdateDemoOrders(database);
     if (!transaction.commit()) {
         result.errors << transaction.error().text();
         result.rows = 0;
