@@ -295,10 +295,10 @@ struct OrderFixture {
         service = std::make_unique<TKalvo_OrderLineService>(&db);
         service->Attach(lines.get());
         DbTable *table = lines.get();
-        lines->events.afterPost = [table](DbDataSet &) {
+        lines->events.afterPost.set(this, [table](DbDataSet &) {
             SendCommand(QStringLiteral("Verkauf-Artikel"), QStringLiteral("UPDATEMASTER"),
                         QString::number(quintptr(table)));
-        };
+        });
         service->BeginBulk();
         for (int i = 0; i < kLines; ++i) {
             const bool piece = i % 4 == 3;

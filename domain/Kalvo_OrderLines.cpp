@@ -334,15 +334,6 @@ TKalvo_OrderLineService::TKalvo_OrderLineService(DbDatabase *database) : databas
 TKalvo_OrderLineService::~TKalvo_OrderLineService()
 {
     ::UnregisterHandler(this);
-    // The table may outlive the service (the database module closes it
-    // later): it must not call back.
-    if (lines_) {
-        lines_->events.afterEdit = nullptr;
-        lines_->events.afterInsert = nullptr;
-        lines_->events.afterCancel = nullptr;
-        lines_->events.beforePost = nullptr;
-        lines_->events.beforeDelete = nullptr;
-    }
 }
 
 DbDatabase *TKalvo_OrderLineService::database() const
@@ -356,21 +347,23 @@ DbDatabase *TKalvo_OrderLineService::database() const
 void TKalvo_OrderLineService::Attach(DbTable *lines)
 {
     lines_ = lines;
+    subscriptions_.clear();
     if (!lines)
         return;
-    lines->events.afterEdit = [this](DbDataSet &set) { stored_ = OrderLine::Read(set); };
-    lines->events.afterInsert = [this](DbDataSet &set) {
+    subscriptions_.push_back(
+        lines->events.afterEdit.subscribe([this](DbDataSet &set) { stored_ = OrderLine::Read(set); }));
+    subscriptions_.push_back(lines->events.afterInsert.subscribe([this](DbDataSet &set) {
         stored_.reset();
         applyNewLineDefaults(set);
-    };
-    lines->events.afterCancel = [this](DbDataSet &) { stored_.reset(); };
-    lines->events.beforePost = [this](DbDataSet &set) { return beforePost(set); };
-    lines->events.beforeDelete = [this](DbDataSet &set) {
+    }));
+    subscriptions_.push_back(lines->events.afterCancel.subscribe([this](DbDataSet &) { stored_.reset(); }));
+    subscriptions_.push_back(lines->events.beforePost.subscribe([this](DbDataSet &set) { return beforePost(set); }));
+    subscriptions_.push_back(lines->events.beforeDelete.subscribe([this](DbDataSet &set) {
         OrderLine line = OrderLine::Read(set);
         if (!line.offerte)
             book(line, -1, false);
         return true;
-    };
+    }));
 }
 
 bool TKalvo_OrderLineService::Execute(const QString &command, const QString &parameters, QString &)

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "core/Zeb_MessageController.h"
+#include "data/engine/Zeb_DbHooks.h"
 #include "domain/Kalvo_Discount.h"
 
 #include <QList>
 #include <QPointer>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class DbDataSet;
 class DbDatabase;
@@ -153,6 +155,9 @@ private:
 
     DbDatabase *database_;
     QPointer<DbTable> lines_;
+    // Dropped with the service: the table may outlive it (the database module
+    // closes it later) and must not call back.
+    std::vector<DbSubscription> subscriptions_;
     std::optional<OrderLine> stored_; // the line as it was before the edit
     bool pricing_ = false;
     std::optional<ScaleRepository> runScales_; // while repricing
