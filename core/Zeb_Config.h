@@ -105,7 +105,8 @@ QString Unscramble(const QString &hex, const QString &key = QString());
 // default key for any other name.
 QString SecretKeyFor(const QString &keyName);
 // Keys whose values are passwords or keys (SessionPassword, ADMINPW, MASTERPW,
-// NetworkKey, TablePassword, TPW, DBP, BlowFish; letter case ignored): a
+// NetworkKey, TablePassword, TPW, DBP, BlowFish, SqlReaderPassword,
+// SQLScriptPW; letter case ignored): a
 // settings file that holds one is readable by its owner only.
 bool IsSecretKey(const QString &keyName);
 // A scrambled setting of the main configuration file, unscrambled with its own

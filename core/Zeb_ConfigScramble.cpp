@@ -90,6 +90,8 @@ bool IsSecretKey(const QString &keyName)
         QStringLiteral("TPW"),
         QStringLiteral("DBP"),
         QStringLiteral("BlowFish"),
+        QStringLiteral("SqlReaderPassword"),
+        QStringLiteral("SQLScriptPW"),
     };
     return secrets.contains(keyName.trimmed(), Qt::CaseInsensitive);
 }

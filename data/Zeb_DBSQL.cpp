@@ -4,8 +4,11 @@
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbSqlTokenizer.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -66,6 +69,46 @@ QString extractClause(const QString &sql, const QStringList &startWords, const Q
     if (withKeyword && !clause.isEmpty())
         clause = start.word + QLatin1Char(' ') + clause;
     return stripTrailing(clause, QStringLiteral(" ;"));
+}
+
+// The text of a value as it stands inside a literal.
+QString literalText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDate)
+        return value.toDate().toString(Qt::ISODate);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return value.toString();
+}
+
+// A value as an SQL literal: NULL, a date or time stamp literal, a plain
+// number, TRUE/FALSE, or a quoted text (nullopt when it cannot be quoted).
+std::optional<QString> sqlLiteral(const QVariant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return DateLiteral(value.toDate());
+    case QMetaType::QDateTime:
+        return QStringLiteral("TIMESTAMP'") + literalText(value) + QLatin1Char('\'');
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toString();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        if (!std::isfinite(value.toDouble()))
+            return std::nullopt;
+        return value.toString(); // the shortest text that reads back as the same number
+    default:
+        return QuoteSqlString(value.toString());
+    }
 }
 
 } // namespace
@@ -212,26 +255,59 @@ bool IsStatement(const QString &text)
     return false;
 }
 
-QString SubstituteParameters(const QString &sql, const QString &pairs, QChar separator)
+QString SubstituteParameters(const QString &sql, const QList<SqlParameter> &parameters)
 {
-    struct Pair {
-        QString name, value;
+    QList<SqlParameter> byLength = parameters;
+    byLength.removeIf([](const SqlParameter &parameter) { return parameter.name.trimmed().isEmpty(); });
+    std::stable_sort(byLength.begin(), byLength.end(),
+                     [](const SqlParameter &a, const SqlParameter &b) { return a.name.size() > b.name.size(); });
+    const auto isNameChar = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    const auto placeholderAt = [&](qsizetype at) -> const SqlParameter * {
+        for (const SqlParameter &parameter : std::as_const(byLength)) {
+            const qsizetype end = at + parameter.name.size();
+            if (QStringView(sql).mid(at, parameter.name.size()).compare(parameter.name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (end < sql.size() && isNameChar(sql.at(end)) && isNameChar(parameter.name.back()))
+                continue;
+            return &parameter;
+        }
+        return nullptr;
     };
-    QList<Pair> items;
-    for (const QString &item : pairs.split(separator, Qt::SkipEmptyParts)) {
-        const qsizetype equals = item.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            items.append({item.left(equals).trimmed(), item.mid(equals + 1)});
+
+    QString result;
+    QChar quote; // the quote character of the literal or name being copied
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull() || c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            if (quote.isNull())
+                quote = c;
+            else if (c == quote)
+                quote = QChar();
+            result += c;
+            ++i;
+            continue;
+        }
+        const SqlParameter *parameter = placeholderAt(i);
+        if (!parameter) {
+            result += c;
+            ++i;
+            continue;
+        }
+        i += parameter->name.size();
+        const bool pattern = i < sql.size() && sql.at(i) == QLatin1Char('%');
+        const std::optional<QString> literal =
+            pattern ? QuoteSqlString(literalText(parameter->value) + QLatin1Char('%')) : sqlLiteral(parameter->value);
+        if (!literal) {
+            Log(0,
+                QStringLiteral("SubstituteParameters(): value of ") + parameter->name +
+                    QStringLiteral(" cannot stand in SQL, the statement is not built"),
+                LOG_WARNING);
+            return QString();
+        }
+        result += *literal;
+        if (pattern)
+            ++i;
     }
-    QString result = sql;
-    for (const Pair &pair : std::as_const(items)) {
-        QString pattern = pair.value;
-        pattern.remove(QLatin1Char('\''));
-        result.replace(pair.name + QLatin1Char('%'), QLatin1Char('\'') + pattern + QStringLiteral("%'"),
-                       Qt::CaseInsensitive);
-    }
-    for (const Pair &pair : std::as_const(items))
-        result.replace(pair.name, pair.value, Qt::CaseInsensitive);
     return result;
 }
 

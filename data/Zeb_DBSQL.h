@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 // Small text builders for the statements of grids, masks and filter
 // dialogs. Every value that ends up in SQL text goes through QuoteSqlString,
@@ -53,10 +55,22 @@ QString RemoveWrapper(const QString &text, const QString &word, QChar closing);
 // split at blanks, commas and line ends).
 bool IsStatement(const QString &text);
 
-// `pairs` holds name=value items split at `separator`. Each "name%" becomes
-// the LIKE pattern 'value%' (single quotes of the value removed), then each
-// remaining "name" the bare value. Names are matched in any case.
-QString SubstituteParameters(const QString &sql, const QString &pairs, QChar separator);
+// A placeholder of a statement template and the value that replaces it.
+struct SqlParameter {
+    QString name; // as written in the template, e.g. "$KundenNr" or ":nr"
+    QVariant value;
+};
+
+// Replaces the placeholders of `sql` in one pass from left to right; what a
+// value inserts is never read again, so a value that looks like another
+// placeholder stays as it is. A placeholder is a whole name (any case; the
+// longest given name wins) outside literals and quoted names. "name%" becomes
+// the LIKE pattern of the value: the value with "%" as one text literal;
+// "name" alone the value as a literal: texts through QuoteSqlString, dates as
+// DateLiteral, numbers plain, a null value NULL. A value that cannot stand
+// in a literal refuses the whole text: the answer is empty and the refusal
+// is logged.
+QString SubstituteParameters(const QString &sql, const QList<SqlParameter> &parameters);
 
 // Every `from` after the first character replaced by `to`, except directly
 // after "(" or directly before ")".

@@ -125,6 +125,16 @@ QStringList SplitSqlScript(const QString &script)
 int RunQuery(DbQuery *query, const QString &sqlText, const QString &fileName, const QString &tableName, bool open,
              const QString &logName)
 {
+    EDatabaseError error;
+    const int result = RunQueryQuietly(query, sqlText, fileName, tableName, open, logName, &error);
+    if (result < 0)
+        ShowError(0, error.text());
+    return result;
+}
+
+int RunQueryQuietly(DbQuery *query, const QString &sqlText, const QString &fileName, const QString &tableName,
+                    bool open, const QString &logName, EDatabaseError *error)
+{
     if (!query)
         return -1;
     query->close();
@@ -141,7 +151,7 @@ int RunQuery(DbQuery *query, const QString &sqlText, const QString &fileName, co
     if (runStatements(query, lines, open))
         return query->isOpen() ? int(query->recordCount()) : 0;
 
-    const QString message = query->lastError().text();
+    *error = query->lastError();
     query->close();
     query->unprepare();
     const QDateTime now = QDateTime::currentDateTime();
@@ -151,6 +161,5 @@ int RunQuery(DbQuery *query, const QString &sqlText, const QString &fileName, co
                     now.toString(QStringLiteral("hh:mm:ss")));
     query->setSqlLines(failure);
     writeText(StatementFailurePath(), failure);
-    ShowError(0, message);
     return -1;
 }

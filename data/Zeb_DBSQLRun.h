@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/engine/Zeb_DbError.h"
+
 #include <QRecursiveMutex>
 #include <QString>
 #include <QStringList>
@@ -32,6 +34,9 @@ QString StatementFailurePath();
 // is shown.
 int RunQuery(DbQuery *query, const QString &sqlText, const QString &fileName, const QString &tableName, bool open,
              const QString &logName);
+// RunQuery without showing the error: it is left in *error.
+int RunQueryQuietly(DbQuery *query, const QString &sqlText, const QString &fileName, const QString &tableName,
+                    bool open, const QString &logName, EDatabaseError *error);
 
 // The statements of a script: split at ";" outside literals, quoted names and
 // comments; empty statements left out.

@@ -8,6 +8,7 @@
 #include "core/Zeb_ProcessIdentity.h"
 #include "data/Zeb_DB_DataModulVars.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/Zeb_UserSql.h"
 #include "data/engine/Zeb_DbTable.h"
 
 #include <QDir>
@@ -88,6 +89,7 @@ TDBM::~TDBM()
 {
     // The table components close on their databases: they go before them.
     qDeleteAll(findChildren<DbDataSet *>(QString(), Qt::FindDirectChildrenOnly));
+    CloseUserSqlDatabase();
     for (const QString &file : {TransactionFile, TransactionFileLocal})
         if (!file.isEmpty())
             QFile::remove(file);

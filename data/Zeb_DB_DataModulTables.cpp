@@ -11,6 +11,7 @@
 #include "data/Zeb_DBSQLRun.h"
 #include "data/Zeb_DataSource.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/Zeb_UserSql.h"
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
@@ -171,6 +172,7 @@ bool TDBM::OpenAllTables(bool)
         if (OpenTable(table, table->tableName(), true) && table->isOpen())
             any = true;
     }
+    GrantUserSqlReading(*DataBase, ReadUserSqlSettings());
     return any;
 }
 

@@ -28,12 +28,14 @@ EDatabaseError PrepareSqlite(const DbSession &session, QSqlDatabase &db)
     const QString registerError = RegisterSqliteFunctions(db);
     if (!registerError.isEmpty())
         return EDatabaseError(DBERR_CONNECT, registerError);
+    // The journal mode belongs to the file; the connections that write set it.
+    if (session.readOnly())
+        return EDatabaseError();
     // WAL lets readers and one writer of several processes work side by side.
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
         return MapSqlError(DbEngine::Sqlite, query.lastError(), QStringLiteral("journal_mode"));
     query.finish();
-    Q_UNUSED(session);
     return RunSetup(DbEngine::Sqlite, db, QStringLiteral("PRAGMA synchronous=NORMAL"));
 }
 
@@ -68,7 +70,8 @@ EDatabaseError OpenConnection(const DbSession &session, const QString &target, c
             return EDatabaseError(DBERR_CONNECT, QStringLiteral("cannot create data folder %1").arg(target));
         *database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         database->setDatabaseName(session.sqliteFilePath(target));
-        database->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(session.timeoutMs()));
+        database->setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(session.timeoutMs()) +
+                                    (session.readOnly() ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     } else {
         *database = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         database->setHostName(session.hostName());
@@ -127,6 +130,8 @@ EDatabaseError MapSqlError(DbEngine engine, const QSqlError &error, const QStrin
             code = DBERR_KEY_VIOLATION;
         else if (rc == 19)
             code = DBERR_BAD_VALUE;
+        else if (rc == 8)
+            code = DBERR_READ_ONLY;
         else if (text.contains(QLatin1String("syntax error")) || text.contains(QLatin1String("no such column")))
             code = DBERR_SQL_SYNTAX;
         else if (error.type() == QSqlError::ConnectionError)
@@ -138,6 +143,8 @@ EDatabaseError MapSqlError(DbEngine engine, const QSqlError &error, const QStrin
             code = DBERR_TABLE_DAMAGED;
         else if (native == QLatin1String("23505"))
             code = DBERR_KEY_VIOLATION;
+        else if (native == QLatin1String("25006"))
+            code = DBERR_READ_ONLY;
         else if (native.startsWith(QLatin1String("23")) || native.startsWith(QLatin1String("22")))
             code = DBERR_BAD_VALUE;
         else if (native.startsWith(QLatin1String("42")))

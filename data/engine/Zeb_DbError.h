@@ -22,7 +22,7 @@ enum DbErrorCode : int {
     DBERR_WRONG_STATE = 10008,     // operation not allowed in the data set's state
     DBERR_WRONG_THREAD = 10009,    // connection used from another thread
     DBERR_KEY_VIOLATION = 10010,   // unique index or primary key violated
-    DBERR_READ_ONLY = 10011,       // data set is read-only
+    DBERR_READ_ONLY = 10011,       // data set or connection is read-only
     DBERR_TRANSACTION = 10012,     // begin/commit/rollback failed
     DBERR_CANCELLED = 10013,       // long operation cancelled by the caller
     DBERR_TABLE_EXISTS = 10014,    // table already exists

@@ -43,6 +43,11 @@ public:
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
     int timeoutMs() const { return timeoutMs_; }
 
+    // Connections that only read: SQLite opens the file read-only (the
+    // database must exist with its tables).
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
+
     // Name of the SQLite file inside a data folder.
     void setSqliteFileName(const QString &name) { sqliteFileName_ = name; }
     const QString &sqliteFileName() const { return sqliteFileName_; }
@@ -76,6 +81,7 @@ private:
     QString password_;
     QString sslMode_;
     bool keepAlives_ = true;
+    bool readOnly_ = false;
     int timeoutMs_ = 30000;
     QString sqliteFileName_ = QStringLiteral("Database.sqlite");
     int station_ = 0;

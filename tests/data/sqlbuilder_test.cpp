@@ -161,11 +161,40 @@ TEST(SqlBuilder, RemoveWrapperAndIsStatement)
     EXPECT_FALSE(IsStatement(QStringLiteral("SELECTED UPDATES")));
 }
 
-TEST(SqlBuilder, SubstituteParametersMakesLikePatternsFirst)
+TEST(SqlBuilder, SubstituteParametersQuotesEveryValueOnce)
 {
-    EXPECT_EQ(SubstituteParameters(QStringLiteral("WHERE Name LIKE :NAME% AND Nr=:nr"),
-                                   QStringLiteral(":name=O'Brien|:NR=12"), QLatin1Char('|')),
-              QStringLiteral("WHERE Name LIKE 'OBrien%' AND Nr=12"));
+    const QList<SqlParameter> parameters = {
+        {QStringLiteral("$FIELDNAME"), QStringLiteral("Name")},
+        {QStringLiteral("$FIELDVALUE"), QStringLiteral("O'Brien \\ $FIELDNAME")},
+        {QStringLiteral(":nr"), 12},
+        {QStringLiteral(":nrAlt"), 7},
+        {QStringLiteral(":preis"), 12.5},
+        {QStringLiteral(":datum"), QDate(2026, 3, 1)},
+        {QStringLiteral(":leer"), QVariant()},
+    };
+    const TextCase cases[] = {
+        // The inserted value holds a quote, a backslash and another placeholder:
+        // it stays one literal, and its "$FIELDNAME" is not replaced again.
+        {"WHERE X=$FIELDVALUE", "WHERE X='O''Brien \\ $FIELDNAME'"},
+        {"WHERE X LIKE $fieldvalue%", "WHERE X LIKE 'O''Brien \\ $FIELDNAME%'"},
+        {"$FIELDNAME=$FIELDVALUE", "'Name'='O''Brien \\ $FIELDNAME'"},
+        // The longest name wins; a longer word is not a placeholder.
+        {"Nr=:NR OR Alt=:nrAlt OR X=:nrx", "Nr=12 OR Alt=7 OR X=:nrx"},
+        {"P>:preis AND D=:datum AND L IS :leer", "P>12.5 AND D=DATE'2026-03-01' AND L IS NULL"},
+        {"Nr LIKE :nr%", "Nr LIKE '12%'"},
+        // Placeholders inside literals and quoted names stay.
+        {"X=':nr' AND \":nr\"=:nr", "X=':nr' AND \":nr\"=12"},
+    };
+    for (const TextCase &c : cases)
+        EXPECT_EQ(SubstituteParameters(QString::fromUtf8(c.input), parameters), QString::fromUtf8(c.expected))
+            << c.input;
+}
+
+TEST(SqlBuilder, SubstituteParametersRefusesAValueThatCannotBeQuoted)
+{
+    EXPECT_EQ(SubstituteParameters(QStringLiteral("WHERE X=:v"), {{QStringLiteral(":v"), QStringLiteral("a\nb")}}),
+              QString());
+    EXPECT_EQ(SubstituteParameters(QStringLiteral("WHERE X=:v"), {{QStringLiteral(":v"), qInf()}}), QString());
 }
 
 TEST(SqlBuilder, ReplaceOutsideParentheses)
