@@ -111,11 +111,10 @@ TEST_P(MaskWindowTest, ANewRecordMadeInAModalWindowIsLinkedBackIntoTheTarget)
         ShowMaskWindow(generic(), QStringLiteral("KundeLink,KundenNr"), 0, MASKWINDOW_LINKNEW,
                        MASKWINDOW_LINKBACK | MASKWINDOW_MODAL | MASKWINDOW_POSTTARGET, orders, customerSource());
     EXPECT_TRUE(ok);
-    const auto customer =
-        db->selectInternal(QStringLiteral("SELECT \"Name\" FROM \"Kunden\" WHERE \"KundenNr\" = 'K7'"));
+    const auto customer = db->selectInternal(QStringLiteral("SELECT Name FROM Kunden WHERE KundenNr = 'K7'"));
     ASSERT_TRUE(customer && customer->size() == 1);
     EXPECT_EQ(customer->value(0).value(0).toString(), QStringLiteral("Neukunde"));
-    const auto order = db->selectInternal(QStringLiteral("SELECT \"KundenNr\" FROM \"Bestellungen\" WHERE \"Nr\" = 1"));
+    const auto order = db->selectInternal(QStringLiteral("SELECT KundenNr FROM Bestellungen WHERE Nr = 1"));
     ASSERT_TRUE(order && order->size() == 1);
     EXPECT_EQ(order->value(0).value(0).toString(), QStringLiteral("K7"));
     // The shared table reads the new record.
@@ -124,7 +123,7 @@ TEST_P(MaskWindowTest, ANewRecordMadeInAModalWindowIsLinkedBackIntoTheTarget)
 
 TEST_P(MaskWindowTest, OneWindowPerTableEditingAndATargetGoneFirst)
 {
-    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Kunden\" VALUES ('K1', 'Anna')")));
+    ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Kunden VALUES ('K1', 'Anna')")));
     ASSERT_TRUE(customers->refresh());
     ASSERT_TRUE(customers->first());
     ASSERT_TRUE(ShowMaskWindow(generic(), QString(), 0, MASKWINDOW_EDIT, 0, nullptr, customerSource()));

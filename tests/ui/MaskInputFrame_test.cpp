@@ -107,7 +107,8 @@ protected:
         for (const DbTableDef &def : {customers, orders, towns})
             ASSERT_TRUE(db->createTable(def)) << db->lastError().text().toStdString();
         ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Kunden (KundenNr, Name, Ort, Aktiv) VALUES "
-                                               "('K1', 'Anna', 'Bern', 1), ('K2', 'Beat', 'Chur', 0)")));
+                                               "('K1', 'Anna', 'Bern', ?), ('K2', 'Beat', 'Chur', ?)"),
+                                {true, false}));
         ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO Orte (Plz, Ort) VALUES ('3000', 'Bern')")));
     }
 
@@ -150,8 +151,9 @@ protected:
 
     QString field(const QString &table, const QString &key, const QString &column)
     {
+        // Unquoted names: each engine keeps the tables' names in its own letter case.
         const auto rows = db->selectInternal(
-            QStringLiteral("SELECT \"%1\" FROM \"%2\" WHERE \"%3\" = ?")
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
                 .arg(column, table,
                      table == QLatin1String("Kunden") ? QStringLiteral("KundenNr") : QStringLiteral("Nr")),
             {key});
@@ -160,7 +162,7 @@ protected:
 
     int rows(const QString &table)
     {
-        const auto result = db->selectInternal(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table));
+        const auto result = db->selectInternal(QStringLiteral("SELECT count(*) FROM %1").arg(table));
         return result ? result->value(0).value(0).toInt() : -1;
     }
 
@@ -461,8 +463,8 @@ TEST_P(MaskFrameTest, CopyTakesTheCopyFieldNamesIntoANewRecordAndInsertsAgain)
     EXPECT_EQ(customers->state(), DbDataSetState::Insert);
     EXPECT_EQ(frame->Mode(), MASK_INSERT);
     const auto copied =
-        db->selectInternal(QStringLiteral("SELECT \"Name\", \"Ort\", \"Aktiv\" FROM \"Kunden\" WHERE \"KundenNr\" "
-                                          "NOT IN ('K1', 'K2') OR \"KundenNr\" IS NULL"));
+        db->selectInternal(QStringLiteral("SELECT Name, Ort, Aktiv FROM Kunden WHERE KundenNr NOT IN ('K1', 'K2') "
+                                          "OR KundenNr IS NULL"));
     ASSERT_TRUE(copied && copied->size() == 1);
     EXPECT_EQ(copied->value(0).value(0).toString(), QStringLiteral("Anna"));
     EXPECT_TRUE(copied->value(0).value(1).toString().isEmpty()); // Ort is not in the list
