@@ -155,14 +155,19 @@ void TMaskEditBaseFrame::InitMaskFrame(TZebDataSource *source, TXDGridEditFrame 
                                                        kDefaultActiveColour)
                                       : kDefaultActiveColour,
                              palette());
+    BindDataControls();
+    EnableByMode();
+}
+
+void TMaskEditBaseFrame::BindDataControls()
+{
     collectControls();
-    if (settings) {
+    if (tZeb_IniFile *settings = TableSettings()) {
         const MaskDefaults defaults = ReadMaskDefaults(font());
         for (QWidget *control : std::as_const(controls_))
             ApplyFieldStyle(control, settings, defaults);
     }
     ShowFields();
-    EnableByMode();
 }
 
 void TMaskEditBaseFrame::collectControls()
@@ -174,9 +179,8 @@ void TMaskEditBaseFrame::collectControls()
         if (!IsDataControl(child) || GetControlDataSet(child) != table || !GetControlField(child))
             continue;
         controls_ << child;
+        child->removeEventFilter(this);
         child->installEventFilter(this);
-        if (auto *memo = qobject_cast<QPlainTextEdit *>(child))
-            memo->installEventFilter(this);
     }
 }
 

@@ -101,6 +101,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Finds the data controls bound to the data source, applies their field
+    // configuration and shows the record; again when controls were added.
+    void BindDataControls();
     // The frame's actions, enabled by their tag.
     QList<QAction *> maskActions_;
     // Enables the actions by the tags of the mode and tells MAIN.

@@ -85,8 +85,8 @@ int TMaskDBMemoFrame::CreatePages(QObject *source, tZeb_IniFile *settings)
 {
     auto *dataSource = qobject_cast<TZebDataSource *>(source);
     DbDataSet *dataSet = dataSource ? dataSource->DataSet() : qobject_cast<DbDataSet *>(source);
-    if (!dataSet)
-        return 0;
+    if (!dataSet || Pages->count() > 0)
+        return Pages->count();
     int number = 0;
     for (const DbFieldDef &def : dataSet->fieldDefs()) {
         if (def.type != DbFieldType::Memo)
@@ -107,8 +107,10 @@ int TMaskDBMemoFrame::CreatePages(QObject *source, tZeb_IniFile *settings)
     }
     setVisible(number > 0);
     setMinimumHeight(number > 0 ? kMinMemoStripHeight : 0);
-    SetHandlerNames(HandlerNameFor(QStringLiteral("DB_MASK_MEMOS")));
-    InitFrame();
+    if (NeedsInit()) {
+        SetHandlerNames(HandlerNameFor(QStringLiteral("DB_MASK_MEMOS")));
+        InitFrame();
+    }
     return number;
 }
 
@@ -183,6 +185,11 @@ void TZeb_DB_MaskInputFrame::buildLayout()
     m_XDG_MainGrid->setObjectName(QStringLiteral("m_XDG_MainGrid"));
     MaskDBMemoFrame1 = new TMaskDBMemoFrame(Splitter2);
     MaskDBMemoFrame1->setObjectName(QStringLiteral("MaskDBMemoFrame1"));
+    // Until the user's sizes are read: the mask and the list take most of the room.
+    Splitter1->setStretchFactor(0, 3);
+    Splitter1->setStretchFactor(1, 2);
+    Splitter2->setStretchFactor(0, 4);
+    Splitter2->setStretchFactor(1, 1);
 
     Action_SQLSort = new QAction(QStringLiteral("Sortieren"), this);
     Action_SQLSort->setObjectName(QStringLiteral("Action_SQLSort"));
@@ -405,41 +412,70 @@ int TZeb_DB_GenericMaskFrame::InstanceCount(int delta)
 void TZeb_DB_GenericMaskFrame::InitMaskFrame(TZebDataSource *source, TXDGridEditFrame *grid, const QString &handlerName)
 {
     DbDataSet *dataSet = source ? source->DataSet() : nullptr;
-    if (dataSet) {
-        tZeb_IniFile *settings = nullptr;
-        if (tIniVarFile *file = GetTableSettings(dataSet))
-            settings = file->MainFile();
-        QList<DbFieldDef> fields = dataSet->fieldDefs();
-        // The configured tab order first, the rest in the table's order.
-        std::stable_sort(fields.begin(), fields.end(), [settings](const DbFieldDef &a, const DbFieldDef &b) {
-            const int left = settings ? GetTabOrder(QStringLiteral("FIELD-") + a.name, QString(), settings) : -1;
-            const int right = settings ? GetTabOrder(QStringLiteral("FIELD-") + b.name, QString(), settings) : -1;
-            return (left < 0 ? INT_MAX : left) < (right < 0 ? INT_MAX : right);
-        });
-        QWidget *page = AddMaskPage(GetDataTableName(dataSet));
-        auto *layout = new QGridLayout(page);
-        int row = 0;
-        for (const DbFieldDef &def : std::as_const(fields)) {
-            if (def.type == DbFieldType::Blob || def.type == DbFieldType::Memo)
-                continue;
-            QWidget *control = nullptr;
-            if (def.type == DbFieldType::Boolean) {
-                control = new QCheckBox(page);
-            } else {
-                auto *edit = new TxMaskEdit(page);
-                edit->xFieldLabel = GetFieldTitle(dataSet, def.name, settings);
-                control = edit;
-            }
-            control->setObjectName(QStringLiteral("DBEdit_") + def.name);
-            BindControl(control, source, def.name);
-            auto *label = new QLabel(GetFieldTitle(dataSet, def.name, settings), page);
-            label->setBuddy(control);
-            const int column = (row % 2) * 2;
-            layout->addWidget(label, row / 2, column);
-            layout->addWidget(control, row / 2, column + 1);
-            ++row;
-        }
-        layout->setRowStretch(row / 2 + 1, 1);
-    }
+    const bool hasFields = dataSet && dataSet->fieldCount() > 0;
+    if (hasFields)
+        buildControls(source);
     TZeb_DB_MaskInputFrame::InitMaskFrame(source, grid, handlerName);
+    if (!dataSet || hasFields)
+        return;
+    // The grid may have opened the table meanwhile; otherwise its opening brings the fields.
+    if (dataSet->fieldCount() > 0) {
+        addLateControls(*source);
+        return;
+    }
+    openedHook_ = source->OnStateChange.subscribe([this](TZebDataSource &opened) {
+        if (opened.DataSet() && opened.DataSet()->fieldCount() > 0) {
+            openedHook_.reset();
+            addLateControls(opened);
+        }
+    });
+}
+
+void TZeb_DB_GenericMaskFrame::addLateControls(TZebDataSource &source)
+{
+    buildControls(&source);
+    tIniVarFile *settings = GetTableSettings(source.DataSet());
+    const int memoPages = MaskDBMemoFrame1->CreatePages(&source, settings ? settings->MainFile() : nullptr);
+    Action_ShowDBMemos->setVisible(memoPages > 0);
+    Action_ShowDBMemos->setChecked(memoPages > 0);
+    BindDataControls();
+}
+
+void TZeb_DB_GenericMaskFrame::buildControls(TZebDataSource *source)
+{
+    DbDataSet *dataSet = source->DataSet();
+    tZeb_IniFile *settings = nullptr;
+    if (tIniVarFile *file = GetTableSettings(dataSet))
+        settings = file->MainFile();
+    QList<DbFieldDef> fields = dataSet->fieldDefs();
+    // The configured tab order first, the rest in the table's order.
+    std::stable_sort(fields.begin(), fields.end(), [settings](const DbFieldDef &a, const DbFieldDef &b) {
+        const int left = settings ? GetTabOrder(QStringLiteral("FIELD-") + a.name, QString(), settings) : -1;
+        const int right = settings ? GetTabOrder(QStringLiteral("FIELD-") + b.name, QString(), settings) : -1;
+        return (left < 0 ? INT_MAX : left) < (right < 0 ? INT_MAX : right);
+    });
+    QWidget *page = AddMaskPage(GetDataTableName(dataSet));
+    auto *layout = new QGridLayout(page);
+    int row = 0;
+    for (const DbFieldDef &def : std::as_const(fields)) {
+        if (def.type == DbFieldType::Blob || def.type == DbFieldType::Memo)
+            continue;
+        QWidget *control = nullptr;
+        if (def.type == DbFieldType::Boolean) {
+            control = new QCheckBox(page);
+        } else {
+            auto *edit = new TxMaskEdit(page);
+            edit->xFieldLabel = GetFieldTitle(dataSet, def.name, settings);
+            control = edit;
+        }
+        control->setObjectName(QStringLiteral("DBEdit_") + def.name);
+        BindControl(control, source, def.name);
+        auto *label = new QLabel(GetFieldTitle(dataSet, def.name, settings), page);
+        label->setBuddy(control);
+        const int column = (row % 2) * 2;
+        layout->addWidget(label, row / 2, column);
+        layout->addWidget(control, row / 2, column + 1);
+        ++row;
+    }
+    layout->setRowStretch(row / 2 + 1, 1);
 }

@@ -16,7 +16,8 @@ class TMaskDBMemoFrame : public TZebBaseFrame {
 public:
     explicit TMaskDBMemoFrame(QWidget *parent = nullptr);
     ~TMaskDBMemoFrame() override;
-    // Makes one page per visible memo field of the source's data set; answers the page count.
+    // Makes one page per visible memo field of the source's data set (once);
+    // answers the page count.
     int CreatePages(QObject *source, tZeb_IniFile *settings);
     bool Execute(const QString &command, const QString &parameters, QString &result) override;
     int InstanceCount(int delta) override;
@@ -82,4 +83,10 @@ public:
     // Builds the controls for the source's data set, then initialises the frame.
     void InitMaskFrame(TZebDataSource *source, TXDGridEditFrame *grid, const QString &handlerName) override;
     int InstanceCount(int delta) override;
+
+private:
+    void buildControls(TZebDataSource *source);
+    void addLateControls(TZebDataSource &source);
+    // A table the module opens later has no fields yet: the controls follow when it opens.
+    DbSubscription openedHook_;
 };
