@@ -730,7 +730,10 @@ void TXDGridEditFrame::returnToKey(const QVariant &key)
         return;
     if (key.isValid() && !key.isNull() && FieldIndexOf(dataSet, keyField_) >= 0) {
         following_ = true;
-        const bool found = dataSet->locate({keyField_}, {key}, false);
+        // A copy or query finds the row by one statement; its locate would
+        // read the result from the top.
+        auto *query = qobject_cast<DbQuery *>(dataSet);
+        const bool found = query ? query->locateKey(keyField_, key) : dataSet->locate({keyField_}, {key}, false);
         const std::optional<qint64> row = found ? dataSet->currentRowNumber() : std::nullopt;
         following_ = false;
         if (row) {

@@ -3,6 +3,7 @@
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_IniFiles.h"
 #include "data/Zeb_DBNames.h"
+#include "data/Zeb_DBSQL.h"
 #include "data/Zeb_DBSQLTemplates.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbQuery.h"
@@ -430,7 +431,9 @@ void TSQLFilterDialog::modeChanged(FilterMode mode)
         next.selection.clear();
         next.sort.clear();
     } else {
-        const QString quoted = WrapFieldNames(condition_->toPlainText(), fields_, !caseSensitive_->isChecked(), true);
+        // Names already wrapped are unwrapped first, or they would be wrapped twice.
+        const QString free = RemoveWrapper(condition_->toPlainText(), QStringLiteral("UPPER("), QLatin1Char(')'));
+        const QString quoted = WrapFieldNames(free, fields_, !caseSensitive_->isChecked(), true);
         next.mode = FilterMode::AssistedSql;
         LoadFilterText(next, quoted, false, false, selectAll_);
     }

@@ -303,10 +303,12 @@ bool DbQuery::buildPaging()
     return true;
 }
 
-std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp op, int limit, qint64 skip)
+std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp op, int limit, qint64 skip,
+                                                   const SqlCondition &where)
 {
     const bool backward = op == KeyOp::Less || op == KeyOp::LessEqual;
-    const SqlCondition seek = key.isEmpty() ? SqlCondition() : KeySeek(keys_, key, op);
+    SqlCondition seek = key.isEmpty() ? SqlCondition() : KeySeek(keys_, key, op);
+    seek.andWith(where);
     QString sql = pagedSql_;
     if (!seek.isEmpty())
         sql += QStringLiteral(" WHERE ") + seek.sql;
@@ -638,6 +640,31 @@ bool DbQuery::moveToRowNumber(qint64 number)
     if (rows->isEmpty())
         return fail(DBERR_WRONG_STATE, QStringLiteral("Query has no row %1").arg(number));
     showWindow(*rows, 0, number == 0, false);
+    setPositionFlags(false, false, false);
+    notifyScrolled();
+    return true;
+}
+
+bool DbQuery::locateKey(const QString &field, const QVariant &value)
+{
+    if (!checkOpen())
+        return false;
+    const QList<DbFieldDef> defs = fieldDefs();
+    int column = 0;
+    while (column < defs.size() && defs[column].name.compare(field, Qt::CaseInsensitive) != 0)
+        ++column;
+    if (column == defs.size())
+        return fail(DBERR_FIELD_NOT_FOUND, QStringLiteral("Field %1 not found").arg(field));
+    EDatabaseError error;
+    const QVariant canonical = NormalizeFieldValue(defs[column], value, &error);
+    if (error)
+        return fail(error);
+    const SqlCondition equal{ResultColumnName(column) + QStringLiteral(" = ?"),
+                             {ToStorageValue(database()->engine(), defs[column].type, canonical)}};
+    const std::optional<QList<Row>> rows = fetch(QVariantList(), KeyOp::Greater, 1, 0, equal);
+    if (!rows || rows->isEmpty())
+        return false;
+    showWindow(*rows, 0, false, false);
     setPositionFlags(false, false, false);
     notifyScrolled();
     return true;

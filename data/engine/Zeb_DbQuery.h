@@ -62,6 +62,10 @@ public:
     std::optional<QList<QVariantList>> readRows(qint64 offset, int limit) override;
     std::optional<qint64> currentRowNumber() override;
     bool moveToRowNumber(qint64 number) override;
+    // Makes the first row (in the order) whose field equals the value
+    // current, found by one statement rather than by reading from the top as
+    // locate does; false when there is none.
+    bool locateKey(const QString &field, const QVariant &value);
 
     void setWindowSize(int rows) { windowSize_ = std::max(2, rows); }
 
@@ -79,7 +83,9 @@ private:
     // Up to `limit` rows nearest to the key on the side `op` gives (from the
     // start for Greater, from the end for Less, without a key), in the key's
     // order.
-    std::optional<QList<Row>> fetch(const QVariantList &key, KeyOp op, int limit, qint64 skip = 0);
+    // `where` narrows the result further.
+    std::optional<QList<Row>> fetch(const QVariantList &key, KeyOp op, int limit, qint64 skip = 0,
+                                    const SqlCondition &where = {});
     std::optional<QList<Row>> rowsAt(qint64 offset, int limit);
     // Storage values of the key columns: where the row stands in the order.
     QVariantList keyOf(const Row &row) const;

@@ -214,6 +214,19 @@ TEST_P(GridModelTest, RowNumbersOfTheCursorMatchTheRowsShown)
         }
         EXPECT_FALSE(dataSet->moveToRowNumber(kRows));
     }
+    // The copy finds a row by its key without reading from the top.
+    const QStringList byTown = plainColumn(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3, %1")
+                                               .arg(q("KundenNummer"), q("Adressen"), q("Ort")));
+    for (const int row : {0, 1, 499, 998, 999}) {
+        ASSERT_TRUE(query.locateKey(QStringLiteral("kundennummer"), byTown[row])) << query.lastError().text().toStdString();
+        EXPECT_EQ(query.fieldByName(QStringLiteral("KundenNummer"))->asString(), byTown[row]);
+        EXPECT_EQ(query.currentRowNumber().value_or(-1), row);
+    }
+    const int id = fieldIndex(query, QStringLiteral("DatasetID"));
+    ASSERT_TRUE(query.locateKey(QStringLiteral("DatasetID"), 700));
+    EXPECT_EQ(query.values().value(id).toLongLong(), 700);
+    EXPECT_FALSE(query.locateKey(QStringLiteral("KundenNummer"), QStringLiteral("fehlt")));
+    EXPECT_FALSE(query.locateKey(QStringLiteral("Unbekannt"), 1));
 }
 
 TEST_P(GridModelTest, AReadAskedForBeforeAResetIsDropped)

@@ -94,6 +94,11 @@ TEST_F(SQLFilterDialogTest, SqlModesNeedAFindKey)
     EXPECT_FALSE(dialog.SelectionEdit()->isVisibleTo(&dialog));
     EXPECT_EQ(dialog.ConditionEdit()->toPlainText(),
               QStringLiteral("SELECT * FROM \"ADRESSEN\"\nWHERE UPPER(\"NAME\") = 'MEI'\nORDER BY \"NAME\""));
+    // Free to assisted: split again, each name wrapped once.
+    dialog.ModeButton(FilterMode::AssistedSql)->setChecked(true);
+    EXPECT_EQ(dialog.SelectionEdit()->toPlainText(), QStringLiteral("SELECT * FROM \"ADRESSEN\""));
+    EXPECT_EQ(dialog.ConditionEdit()->toPlainText(), QStringLiteral("WHERE UPPER(\"NAME\") = 'MEI'"));
+    EXPECT_EQ(dialog.SortEdit()->toPlainText(), QStringLiteral("\"NAME\""));
     // To the simple filter: the condition is cleared.
     dialog.ModeButton(FilterMode::Simple)->setChecked(true);
     EXPECT_TRUE(dialog.ConditionEdit()->toPlainText().isEmpty());
