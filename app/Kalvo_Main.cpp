@@ -4,11 +4,11 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_MainTabs.h"
 #include "data/Zeb_DB_DataModul.h"
-#include "ui/Zeb_EditTableFrame.h"
+#include "data/Zeb_DataSource.h"
+#include "ui/Zeb_DB_MaskInputFrameUnit.h"
 #include "ui/Zeb_TraceForm.h"
 
 #include <QAction>
-#include <QGroupBox>
 #include <QMenu>
 #include <QShowEvent>
 #include <QTabBar>
@@ -23,21 +23,17 @@ constexpr int kBusinessScrollHeight = 800;
 // The tag of "Bezahlte Aufträge ausblenden", after the tags of the main window's own actions.
 constexpr int kTagFilterPaid = 17;
 
-// Until the record masks come, a tab shows its table in a grid frame, in a
-// group box that carries the row count (the tab's own caption names it for
-// the commands).
-void ShowTableGrid(QWidget *page, const QString &caption, const QString &tableName)
+// Until the business frames come, a tab shows its table in a generic mask
+// (fields above, list below), answering under the tab's caption.
+void ShowTableMask(QWidget *page, const QString &caption, const QString &tableName)
 {
     DbTable *table = DBM() ? DBM()->FindTableByNames(tableName, false, false, false) : nullptr;
     if (!table || (!table->isOpen() && !DBM()->OpenTable(table, tableName, true)))
         return;
-    auto *box = new QGroupBox(caption, page);
-    auto *frame = new TXDGridEditFrame(box);
-    frame->setObjectName(QStringLiteral("GRID_") + tableName);
-    (new QVBoxLayout(box))->addWidget(frame);
-    (new QVBoxLayout(page))->addWidget(box);
-    if (frame->InitFrame(table))
-        frame->AttachDeleteHelper();
+    auto *frame = new TZeb_DB_GenericMaskFrame(page);
+    frame->setObjectName(QStringLiteral("MASK_") + tableName);
+    (new QVBoxLayout(page))->addWidget(frame);
+    frame->InitMaskFrame(new TZebDataSource(frame, table), nullptr, caption);
 }
 
 } // namespace
@@ -68,7 +64,7 @@ void TKalvo_Main::createTabs()
         auto *page = new QWidget(PageControl);
         page->setObjectName(QStringLiteral("TS_") + MainTabTable(tab.number));
         PageControl->addTab(page, tab.caption);
-        ShowTableGrid(page, tab.caption, MainTabTable(tab.number));
+        ShowTableMask(page, tab.caption, MainTabTable(tab.number));
     }
     // A developer's trace tab behind the business tabs; the first business
     // tab stays the active one.

@@ -28,5 +28,6 @@ public:
 private:
     QPointer<DbDataSet> dataSet_;
     QList<QMetaObject::Connection> connections_;
+    DbSubscription updateHook_;
     bool enabled_ = true;
 };
