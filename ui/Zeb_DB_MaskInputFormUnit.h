@@ -57,7 +57,7 @@ private:
 TZeb_DBMaskInputForm *FindMaskWindow(const QString &tableName);
 
 // Shows a frame of a class in a window of its own over `source`'s table
-// (kinds and flags above; the link spec is link name "," field of the target).
+// (kinds and flags above; the link text is link name "," field of the target).
 // With a question number the user is asked first. Answers whether the window
 // ended with OK (modal) or was shown.
 bool ShowMaskWindow(const TMaskFrameFactory &frameClass, const QString &linkSpec, int question, int kind, int flags,
