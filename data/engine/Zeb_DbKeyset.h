@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <algorithm>
+#include <optional>
 
 // A piece of WHERE clause with its bound values, in the order of the "?".
 struct SqlCondition {
@@ -47,3 +49,51 @@ QString KeyOrderBy(const QList<KeyColumn> &columns, bool descending, bool postgr
 // (or the window size when that is larger). A scan needs few statements and
 // its memory stays bounded. `lastRead` 0: the cursor was not reading on.
 int ReadOnRows(int windowSize, int lastRead);
+
+// How a cursor reads rows by number: on from where its previous read stopped
+// when that is near, else backwards from the end when the rows lie in the
+// second half, else forwards from the start. Keeps where the last read stopped.
+class DbRowNumberReader {
+public:
+    enum class From { Anchor, End, Start };
+    struct Step {
+        From from = From::Start;
+        QVariantList key; // From::Anchor: the key the rows follow
+        qint64 skip = 0;  // rows to skip first (from the end: after the last wanted row)
+        int limit = 0;    // rows to read (0: none)
+    };
+
+    // The read for rows [offset, offset + limit). `count` gives the row count
+    // (null on an error) and is called only when the anchor is of no use.
+    template <typename Count> std::optional<Step> Plan(qint64 offset, int limit, Count count) const
+    {
+        if (next_ >= 0 && offset >= next_ && offset - next_ < kMaxSkip)
+            return Step{From::Anchor, key_, offset - next_, limit};
+        const std::optional<qint64> rows = count();
+        if (!rows)
+            return std::nullopt;
+        if (offset > *rows / 2) {
+            const qint64 end = std::min(*rows, offset + limit);
+            return Step{From::End, {}, *rows - end, int(std::max<qint64>(0, end - offset))};
+        }
+        return Step{From::Start, {}, offset, limit};
+    }
+    // Remembers where a read at `offset` stopped: after `rows` rows, the last with `lastKey`.
+    void Stopped(qint64 offset, qsizetype rows, const QVariantList &lastKey)
+    {
+        if (rows == 0)
+            return;
+        next_ = offset + rows;
+        key_ = lastKey;
+    }
+    void Reset()
+    {
+        next_ = -1;
+        key_.clear();
+    }
+
+private:
+    static constexpr qint64 kMaxSkip = 4096;
+    qint64 next_ = -1;
+    QVariantList key_;
+};

@@ -407,7 +407,7 @@ bool DbQuery::open()
     if (!rewritten_.isSelect)
         return fail(DBERR_WRONG_STATE, QStringLiteral("The statement returns no rows; execute it instead"));
     countCache_ = -1;
-    readAnchor_ = {};
+    readAnchor_.Reset();
     if (!bindParams() || !buildPaging())
         return false;
     setState(DbDataSetState::Browse);
@@ -434,7 +434,7 @@ bool DbQuery::refresh()
     if (!checkOpen())
         return false;
     countCache_ = -1;
-    readAnchor_ = {};
+    readAnchor_.Reset();
     if (position_ < 0)
         return first() || !lastError().isError();
     // The current record stays current; when another station deleted it,
@@ -575,24 +575,29 @@ std::optional<QList<DbQuery::Row>> DbQuery::rowsAt(qint64 offset, int limit)
 {
     if (!checkOpen())
         return std::nullopt;
+    const std::optional<DbRowNumberReader::Step> step =
+        readAnchor_.Plan(offset, limit, [this]() -> std::optional<qint64> {
+            const qint64 count = recordCount();
+            return lastError().isError() ? std::nullopt : std::optional<qint64>(count);
+        });
+    if (!step)
+        return std::nullopt;
+    if (step->limit == 0)
+        return QList<Row>();
     std::optional<QList<Row>> rows;
-    if (readAnchor_.next >= 0 && offset >= readAnchor_.next && offset - readAnchor_.next < 4096) {
-        rows = fetch(readAnchor_.key, KeyOp::Greater, limit, offset - readAnchor_.next);
-    } else {
-        const qint64 count = recordCount();
-        if (lastError().isError())
-            return std::nullopt;
-        if (offset > count / 2) {
-            const qint64 end = std::min(count, offset + limit);
-            if (end <= offset)
-                return QList<Row>();
-            rows = fetch(QVariantList(), KeyOp::Less, int(end - offset), count - end);
-        } else {
-            rows = fetch(QVariantList(), KeyOp::Greater, limit, offset);
-        }
+    switch (step->from) {
+    case DbRowNumberReader::From::Anchor:
+        rows = fetch(step->key, KeyOp::Greater, step->limit, step->skip);
+        break;
+    case DbRowNumberReader::From::End:
+        rows = fetch(QVariantList(), KeyOp::Less, step->limit, step->skip);
+        break;
+    case DbRowNumberReader::From::Start:
+        rows = fetch(QVariantList(), KeyOp::Greater, step->limit, step->skip);
+        break;
     }
     if (rows && !rows->isEmpty())
-        readAnchor_ = {offset + rows->size(), keyOf(rows->last())};
+        readAnchor_.Stopped(offset, rows->size(), keyOf(rows->last()));
     return rows;
 }
 

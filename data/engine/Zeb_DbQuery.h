@@ -119,10 +119,7 @@ private:
     int readOnDirection_ = 0; // the window was read on in this direction
     int readOnRows_ = 0;      // rows asked for by that read
     qint64 countCache_ = -1;
-    // Where the last readRows stopped: the row number after it and its key.
-    struct {
-        qint64 next = -1;
-        QVariantList key;
-    } readAnchor_;
+    // Where the last readRows stopped, so that the next read can go on from there.
+    DbRowNumberReader readAnchor_;
     int rowsAffected_ = 0;
 };

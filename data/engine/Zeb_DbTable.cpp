@@ -317,7 +317,7 @@ QVariantList DbTable::keyOf(const Row &row) const
 void DbTable::forgetCounts()
 {
     countCache_ = -1;
-    readAnchor_ = {};
+    readAnchor_.Reset();
 }
 
 std::optional<QList<DbTable::Row>> DbTable::fetch(const SqlCondition &seek, bool descending, int limit, qint64 skip)
@@ -386,26 +386,31 @@ std::optional<QList<DbTable::Row>> DbTable::rowsAt(qint64 offset, int limit)
         return std::nullopt;
     }
     clearError();
+    const std::optional<DbRowNumberReader::Step> step =
+        readAnchor_.Plan(offset, limit, [this]() -> std::optional<qint64> {
+            const qint64 count = recordCount();
+            return lastError().isError() ? std::nullopt : std::optional<qint64>(count);
+        });
+    if (!step)
+        return std::nullopt;
+    if (step->limit == 0)
+        return QList<Row>();
     std::optional<QList<Row>> rows;
-    if (readAnchor_.next >= 0 && offset >= readAnchor_.next && offset - readAnchor_.next < kMaxReadOnRows) {
-        rows = fetch(afterKey(readAnchor_.key, false), false, limit, offset - readAnchor_.next);
-    } else {
-        const qint64 count = recordCount();
-        if (lastError().isError())
-            return std::nullopt;
-        if (offset > count / 2) {
-            const qint64 end = std::min(count, offset + limit);
-            if (end <= offset)
-                return QList<Row>();
-            rows = fetch(SqlCondition(), true, int(end - offset), count - end);
-            if (rows)
-                std::reverse(rows->begin(), rows->end());
-        } else {
-            rows = fetch(SqlCondition(), false, limit, offset);
-        }
+    switch (step->from) {
+    case DbRowNumberReader::From::Anchor:
+        rows = fetch(afterKey(step->key, false), false, step->limit, step->skip);
+        break;
+    case DbRowNumberReader::From::End:
+        rows = fetch(SqlCondition(), true, step->limit, step->skip);
+        if (rows)
+            std::reverse(rows->begin(), rows->end());
+        break;
+    case DbRowNumberReader::From::Start:
+        rows = fetch(SqlCondition(), false, step->limit, step->skip);
+        break;
     }
     if (rows && !rows->isEmpty())
-        readAnchor_ = {offset + rows->size(), keyOf(rows->last())};
+        readAnchor_.Stopped(offset, rows->size(), keyOf(rows->last()));
     return rows;
 }
 
