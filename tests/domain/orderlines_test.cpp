@@ -183,7 +183,9 @@ TEST(OrderLineSums, AssignmentIgnoresTheMachineLocale)
     const std::string before = std::setlocale(LC_ALL, nullptr);
     const QLocale defaultLocale;
     for (const char *name : {"de_CH.UTF-8", "de_DE.UTF-8", "C"}) {
-        std::setlocale(LC_ALL, name);
+        // scripts/install-deps generates these locales; without them the
+        // check would pass for the wrong reason.
+        ASSERT_NE(std::setlocale(LC_ALL, name), nullptr) << name;
         QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
         EXPECT_EQ(OrderSumsAssignment(sums), expected) << name;
     }

@@ -223,6 +223,53 @@ TEST_P(OrderLineServiceTest, BezahltAnswersFalseUntilPaymentsExist)
                                  QStringLiteral("25001|SAMMELRECH"), answer));
 }
 
+TEST_P(OrderLineServiceTest, FieldChangesResetVatAndDecideRepricing)
+{
+    DbDatabase &database = *dbm->DataBase;
+    for (const auto &[key, value] : {std::pair{"Mwst1", "2,6"}, std::pair{"Mwst2", "8.1"}}) {
+        DbQuery insert(&database);
+        insert.setSql(QStringLiteral("INSERT INTO \"Stammdaten\" (\"Schluessel\", \"Wert\") VALUES (?, ?)"));
+        insert.setParams({QString::fromLatin1(key), QString::fromLatin1(value)});
+        ASSERT_TRUE(insert.execSql()) << insert.lastError().text().toStdString();
+    }
+    addOrder(QStringLiteral("25001"));
+    addLine(QStringLiteral("GT-101"), QStringLiteral("g"), 250, 3, 0.04, 2.6);
+
+    struct Case {
+        const char *field;
+        QVariant value;
+        bool reprice;
+    };
+    // Preisgruppe always reprices; the other repricing fields only when they
+    // differ from the stored order; any other field never does.
+    const Case cases[] = {
+        {"InfoVersand", QStringLiteral("bitte rasch"), false},
+        {"Preisgruppe", QStringLiteral("VK2"), true},
+        {"Preisgruppe", QStringLiteral("VK1"), true},
+        {"KundenNummer", QStringLiteral("10003"), true},
+        {"RechnungSprache", QStringLiteral("E"), true},
+        {"RechnungKeineMwst", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_TRUE(orders->locate({QStringLiteral("AuftragNummer")}, {QStringLiteral("25001")}));
+        ASSERT_TRUE(orders->edit());
+        // Rates typed by hand, which only RechnungKeineMwst puts back.
+        orders->findField(QStringLiteral("MwstSatz"))->setValue(0);
+        orders->findField(QStringLiteral("MwstSatz2"))->setValue(0);
+        const QHash<QString, QString> stored = RepricingFieldsOf(*orders);
+        orders->findField(QString::fromLatin1(c.field))->setValue(c.value);
+        EXPECT_EQ(ApplyOrderFieldChange(*orders, database, QString::fromLatin1(c.field), stored), c.reprice);
+        const bool reset = QLatin1String(c.field) == QLatin1String("RechnungKeineMwst");
+        EXPECT_DOUBLE_EQ(orders->findField(QStringLiteral("MwstSatz"))->asFloat(), reset ? 2.6 : 0);
+        EXPECT_DOUBLE_EQ(orders->findField(QStringLiteral("MwstSatz2"))->asFloat(), reset ? 8.1 : 0);
+        // The totals follow the rates the change left: 30.00 of material.
+        EXPECT_DOUBLE_EQ(orders->findField(QStringLiteral("Brutto"))->asFloat(), 30.00);
+        EXPECT_DOUBLE_EQ(orders->findField(QStringLiteral("MwstBetrag"))->asFloat(), reset ? 0.76 : 0);
+        orders->cancel();
+    }
+}
+
 KALVO_INSTANTIATE_ENGINES(OrderLineServiceTest);
 
 TEST(OrderHeaderRules, PrintFormAndLineColour)
