@@ -350,7 +350,9 @@ void Reprice200(benchmark::State &state, DbEngine engine)
 }
 
 // The same pricing with plain statements: one SELECT, one UPDATE per line,
-// one UPDATE of the header.
+// one UPDATE of the header. The names are written as the engine layer stores
+// them (folded to lower case), so the statements run unchanged on both
+// engines.
 void Reprice200Plain(benchmark::State &state, DbEngine engine)
 {
     OrderFixture order(engine);
@@ -364,9 +366,9 @@ void Reprice200Plain(benchmark::State &state, DbEngine engine)
         DiscountFinder finder(scales, PieceUnitList());
         const LinePricing pricing = ReadLinePricing(order.fresh.db.get(), finder);
         QSqlQuery read(connection);
-        read.exec(QStringLiteral("SELECT \"DatasetID\", \"Artikelnummer\", \"Einheit\", \"Gewicht\", \"Menge\", "
-                                 "\"EinzelPreis\", \"Rabattgruppe\", \"Warengruppe\", \"Steuersatz\" FROM "
-                                 "\"Verkauf-Artikel\" WHERE \"AuftragNummer\" = '25001'"));
+        read.exec(QStringLiteral("SELECT \"datasetid\", \"artikelnummer\", \"einheit\", \"gewicht\", \"menge\", "
+                                 "\"einzelpreis\", \"rabattgruppe\", \"warengruppe\", \"steuersatz\" FROM "
+                                 "\"verkauf-artikel\" WHERE \"auftragnummer\" = '25001'"));
         if (read.lastError().isValid()) {
             state.SkipWithError(read.lastError().text().toUtf8().constData());
             return;
@@ -389,8 +391,8 @@ void Reprice200Plain(benchmark::State &state, DbEngine engine)
         }
         QSqlQuery write(connection);
         write.exec(QStringLiteral("BEGIN"));
-        write.prepare(QStringLiteral("UPDATE \"Verkauf-Artikel\" SET \"Rabatt\" = ?, \"Gesamtpreis\" = ? WHERE "
-                                     "\"DatasetID\" = ?"));
+        write.prepare(QStringLiteral("UPDATE \"verkauf-artikel\" SET \"rabatt\" = ?, \"gesamtpreis\" = ? WHERE "
+                                     "\"datasetid\" = ?"));
         QList<OrderLine> priced;
         for (auto &[id, line] : rows) {
             PriceOrderLine(line, pricing);
@@ -402,7 +404,7 @@ void Reprice200Plain(benchmark::State &state, DbEngine engine)
         }
         const OrderSums sums = SumOrderLines(priced, 2.6, QStringLiteral("Versand,VER"));
         QSqlQuery header(connection);
-        header.prepare(QStringLiteral("UPDATE \"Verkauf\" SET \"Material\" = ? WHERE \"AuftragNummer\" = '25001'"));
+        header.prepare(QStringLiteral("UPDATE \"verkauf\" SET \"material\" = ? WHERE \"auftragnummer\" = '25001'"));
         header.addBindValue(qint64(std::llround(sums.material * 10000)));
         header.exec();
         write.exec(QStringLiteral("COMMIT"));
@@ -439,17 +441,17 @@ void TotalsAfterOneChangePlain(benchmark::State &state, DbEngine engine)
     for (auto _ : state) {
         quantity = quantity % 5 + 1;
         QSqlQuery query(connection);
-        query.prepare(QStringLiteral("UPDATE \"Verkauf-Artikel\" SET \"Menge\" = ? WHERE \"DatasetID\" = 1"));
+        query.prepare(QStringLiteral("UPDATE \"verkauf-artikel\" SET \"menge\" = ? WHERE \"datasetid\" = 1"));
         query.addBindValue(quantity);
         query.exec();
-        query.exec(QStringLiteral("SELECT SUM(\"Gesamtpreis\") FROM \"Verkauf-Artikel\" WHERE \"AuftragNummer\" = "
+        query.exec(QStringLiteral("SELECT SUM(\"gesamtpreis\") FROM \"verkauf-artikel\" WHERE \"auftragnummer\" = "
                                   "'25001'"));
         if (!query.next()) {
             state.SkipWithError(query.lastError().text().toUtf8().constData());
             return;
         }
         const qint64 sum = query.value(0).toLongLong();
-        query.prepare(QStringLiteral("UPDATE \"Verkauf\" SET \"Material\" = ? WHERE \"AuftragNummer\" = '25001'"));
+        query.prepare(QStringLiteral("UPDATE \"verkauf\" SET \"material\" = ? WHERE \"auftragnummer\" = '25001'"));
         query.addBindValue(sum);
         query.exec();
     }
