@@ -9,13 +9,44 @@
 #include <QDeadlineTimer>
 #include <QThread>
 
+namespace {
+
+// The quoted names of `fields`, joined by ", ". Kept for the field lists
+// this thread saw last: the atomic update runs for every stock booking, and
+// quoting the hundred names of the article table each time cost more than
+// its statements. A field list of the definition cache shares its data with
+// the one kept, so the comparison is mostly a pointer check.
+QString QuotedColumnList(const QList<DbFieldDef> &fields)
+{
+    struct Kept {
+        QList<DbFieldDef> fields;
+        QString text;
+    };
+    constexpr qsizetype kKept = 8;
+    thread_local QList<Kept> kept;
+    for (const Kept &entry : kept) {
+        if (entry.fields == fields)
+            return entry.text;
+    }
+    QStringList columns;
+    columns.reserve(fields.size());
+    for (const DbFieldDef &field : fields)
+        columns << QuoteSqlIdentifier(field.name);
+    if (kept.size() == kKept)
+        kept.removeLast();
+    kept.prepend({fields, columns.join(QStringLiteral(", "))});
+    return kept.first().text;
+}
+
+} // namespace
+
 int DbRecordValues::indexOf(const QString &field) const
 {
-    if (index_.isEmpty()) {
-        for (int i = defs_.size() - 1; i >= 0; --i)
-            index_.insert(FoldIdentifier(defs_[i].name), i);
+    for (int i = 0; i < defs_.size(); ++i) {
+        if (defs_[i].name.compare(field, Qt::CaseInsensitive) == 0)
+            return i;
     }
-    return index_.value(FoldIdentifier(field), -1);
+    return -1;
 }
 
 QVariant DbRecordValues::value(const QString &field) const
@@ -91,13 +122,10 @@ EDatabaseError UpdateRowAtomically(DbDatabase &database, const QString &table, c
         if (!transaction.isActive()) {
             outcome = transaction.error();
         } else {
-            QStringList columns;
-            for (const DbFieldDef &field : def->fields())
-                columns << QuoteSqlIdentifier(field.name);
             const QString where = conditions.join(QStringLiteral(" AND "));
             const QString select =
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
-                    .arg(columns.join(QStringLiteral(", ")), QuoteSqlIdentifier(table), where,
+                    .arg(QuotedColumnList(def->fields()), QuoteSqlIdentifier(table), where,
                          database.engine() == DbEngine::Postgres ? QStringLiteral(" FOR UPDATE") : QString());
             const auto rows = database.selectInternal(select, params);
             if (!rows) {

@@ -3,7 +3,6 @@
 #include "data/engine/Zeb_DbError.h"
 #include "data/engine/Zeb_DbTableDef.h"
 
-#include <QHash>
 #include <QVariantList>
 #include <functional>
 
@@ -21,12 +20,11 @@ public:
     const QVariantList &values() const { return values_; }
 
 private:
-    // The field's index, -1 when missing; the names are folded once.
+    // The field's index, -1 when missing (case-insensitive).
     int indexOf(const QString &field) const;
 
     QList<DbFieldDef> defs_;
     QVariantList values_;
-    mutable QHash<QString, int> index_; // folded name -> index
 };
 
 // Reads one record, lets `modify` change it and writes it back, all under

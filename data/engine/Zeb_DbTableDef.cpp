@@ -61,9 +61,10 @@ DbTableDef &DbTableDef::addIndex(const QString &name, const QStringList &fields,
 
 int DbTableDef::fieldIndex(const QString &name) const
 {
-    const QString folded = FoldIdentifier(name);
+    // Compared in place: folding every name of a wide table for each look-up
+    // was the larger part of a stock booking's time.
     for (int i = 0; i < fields_.size(); ++i) {
-        if (FoldIdentifier(fields_[i].name) == folded)
+        if (fields_[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
