@@ -30,17 +30,17 @@
 #include "core/Zeb_MessageController.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbDdl.h"
+#include "data/engine/Zeb_DbField.h"
+#include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbSession.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "data/engine/Zeb_DbValueCodec.h"
 #include "domain/Kalvo_Blend.h"
 #include "domain/Kalvo_Catalogue.h"
 #include "domain/Kalvo_DemoLoader.h"
-#include "data/engine/Zeb_DbField.h"
-#include "data/engine/Zeb_DbQuery.h"
-#include "data/engine/Zeb_DbTable.h"
+#include "domain/Kalvo_LagerHandler.h"
 #include "domain/Kalvo_OrderLines.h"
 #include "domain/Kalvo_OrderTotals.h"
-#include "domain/Kalvo_LagerHandler.h"
 #include "domain/Kalvo_Stammdaten.h"
 #include "domain/Kalvo_Units.h"
 
@@ -255,9 +255,9 @@ struct OrderFixture {
     {
         if (!fresh.db)
             return;
-        for (const QString &name : {QStringLiteral("Verkauf"), QStringLiteral("Verkauf-Artikel"),
-                                    QStringLiteral("Preisstaffel"), QStringLiteral("Sonderpreisliste"),
-                                    QStringLiteral("Stammdaten"), QStringLiteral("Lager")})
+        for (const QString &name :
+             {QStringLiteral("Verkauf"), QStringLiteral("Verkauf-Artikel"), QStringLiteral("Preisstaffel"),
+              QStringLiteral("Sonderpreisliste"), QStringLiteral("Stammdaten"), QStringLiteral("Lager")})
             fresh.db->createTable(CatalogueEntryOfTable(name)->def);
         DbDatabase &db = *fresh.db;
         auto exec = [&db](const QString &sql, const QVariantList &params) {

@@ -324,13 +324,19 @@ QString GenerateArticleNumber(QRandomGenerator &random, const QTime &time)
 
 void AssignAutoArticleNumber(ArticleRecord &article, DbDatabase &database, const QString &table)
 {
+    AssignAutoArticleNumber(article, database, table, *QRandomGenerator::global(), QTime::currentTime());
+}
+
+void AssignAutoArticleNumber(ArticleRecord &article, DbDatabase &database, const QString &table,
+                             QRandomGenerator &random, const QTime &time)
+{
     const QString current = article.text(QStringLiteral("AutoArtikelNr")).trimmed();
     if (!current.isEmpty() && current.compare(QLatin1String("AUTO"), Qt::CaseInsensitive) != 0)
         return;
     // The number is random: draw again while another article holds it.
     QString number;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        number = GenerateArticleNumber(*QRandomGenerator::global(), QTime::currentTime());
+        number = GenerateArticleNumber(random, time);
         DbQuery query(&database);
         query.setSql(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
                          .arg(QuoteSqlIdentifier(table), QuoteSqlIdentifier(QStringLiteral("AutoArtikelNr"))));

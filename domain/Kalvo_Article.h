@@ -127,8 +127,11 @@ void ApplyShopPrice(ArticleRecord &article, const LagerSettings &settings);
 // time of day.
 QString GenerateArticleNumber(QRandomGenerator &random, const QTime &time);
 // Sets AutoArtikelNr when it is empty or "AUTO"; a number another article
-// holds already is drawn again.
+// holds already is drawn again (from `random` at `time`; without them from
+// the global generator at the current time).
 void AssignAutoArticleNumber(ArticleRecord &article, DbDatabase &database, const QString &table);
+void AssignAutoArticleNumber(ArticleRecord &article, DbDatabase &database, const QString &table,
+                             QRandomGenerator &random, const QTime &time);
 
 // Verfalldatum from Bestelldatum and Haltbarkeit (months; "unbegrenzt" for
 // none) when BerechneVerfallsDatum is on and Bestelldatum is set.

@@ -243,12 +243,9 @@ TEST_P(OrderLineServiceTest, FieldChangesResetVatAndDecideRepricing)
     // Preisgruppe always reprices; the other repricing fields only when they
     // differ from the stored order; any other field never does.
     const Case cases[] = {
-        {"InfoVersand", QStringLiteral("bitte rasch"), false},
-        {"Preisgruppe", QStringLiteral("VK2"), true},
-        {"Preisgruppe", QStringLiteral("VK1"), true},
-        {"KundenNummer", QStringLiteral("10003"), true},
-        {"RechnungSprache", QStringLiteral("E"), true},
-        {"RechnungKeineMwst", true, true},
+        {"InfoVersand", QStringLiteral("bitte rasch"), false}, {"Preisgruppe", QStringLiteral("VK2"), true},
+        {"Preisgruppe", QStringLiteral("VK1"), true},          {"KundenNummer", QStringLiteral("10003"), true},
+        {"RechnungSprache", QStringLiteral("E"), true},        {"RechnungKeineMwst", true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);

@@ -5,9 +5,14 @@
 
 #include "core/Zeb_IniFiles.h"
 #include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbRowUpdate.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "data/engine/Zeb_DbValueCodec.h"
+#include "domain/Kalvo_Article.h"
+#include "domain/Kalvo_Catalogue.h"
 #include "domain/Kalvo_StockBooking.h"
+
+#include <QRandomGenerator>
 
 namespace {
 
@@ -104,6 +109,32 @@ protected:
 
     ScopedWorkDir work{3};
 };
+
+TEST_P(StockTest, AutoArticleNumberTakenByAnotherArticleIsDrawnAgain)
+{
+    const QTime time(14, 30, 5, 250);
+    QRandomGenerator replay(7);
+    const QString first = GenerateArticleNumber(replay, time);
+    const QString second = GenerateArticleNumber(replay, time);
+    ASSERT_NE(first, second);
+    addArticle(QStringLiteral("GT-1"), QStringLiteral("g"), {{QStringLiteral("AutoArtikelNr"), first}});
+
+    const QList<DbFieldDef> &defs = CatalogueEntryOfObject(QStringLiteral("Lager"))->def.fields();
+    struct Case {
+        const char *stored;
+        QString expected;
+    };
+    // Empty and "AUTO" draw (the first draw is taken, so the second is
+    // used); a number typed by hand stays.
+    for (const Case &c : {Case{"", second}, Case{"auto", second}, Case{"123.456.78", QStringLiteral("123.456.78")}}) {
+        DbRecordValues row(defs, QVariantList(defs.size()));
+        RowArticle record(row);
+        ASSERT_TRUE(record.setValue(QStringLiteral("AutoArtikelNr"), QString::fromLatin1(c.stored)));
+        QRandomGenerator random(7);
+        AssignAutoArticleNumber(record, *db, QStringLiteral("Lager"), random, time);
+        EXPECT_EQ(record.text(QStringLiteral("AutoArtikelNr")), c.expected) << c.stored;
+    }
+}
 
 TEST_P(StockTest, BookingTable)
 {
