@@ -27,6 +27,7 @@ void DbDataSet::setFieldDefs(const QList<DbFieldDef> &defs)
     for (int i = 0; i < defs.size(); ++i) {
         fields_.push_back(std::make_unique<DbField>(this, i));
         fieldIndex_.insert(FoldIdentifier(defs[i].name), i);
+        fieldIndex_.insert(defs[i].name, i);
     }
     buffer_ = QVariantList(defs.size());
     oldBuffer_ = buffer_;
@@ -39,8 +40,16 @@ DbField *DbDataSet::field(int index) const
 
 DbField *DbDataSet::findField(const QString &name) const
 {
-    const auto it = fieldIndex_.constFind(FoldIdentifier(name));
-    return it == fieldIndex_.constEnd() ? nullptr : fields_[size_t(it.value())].get();
+    // Rules ask for the same few names over and over, in whatever spelling
+    // their authors chose: a spelling is folded once and then found as it is.
+    auto it = fieldIndex_.constFind(name);
+    if (it == fieldIndex_.constEnd()) {
+        it = fieldIndex_.constFind(FoldIdentifier(name));
+        if (it == fieldIndex_.constEnd())
+            return nullptr;
+        it = fieldIndex_.insert(name, it.value());
+    }
+    return fields_[size_t(it.value())].get();
 }
 
 DbField *DbDataSet::fieldByName(const QString &name)

@@ -122,7 +122,7 @@ private:
     DbDatabase *database_;
     QList<DbFieldDef> defs_;
     std::vector<std::unique_ptr<DbField>> fields_;
-    QHash<QString, int> fieldIndex_;
+    mutable QHash<QString, int> fieldIndex_; // folded names and the spellings asked for -> index
     DbDataSetState state_ = DbDataSetState::Inactive;
     bool bof_ = true;
     bool eof_ = true;
