@@ -279,6 +279,20 @@ std::shared_ptr<QSqlQuery> DbDatabase::preparedQuery(const QString &sql)
 void DbDatabase::clearStatementCache()
 {
     statements_.clear();
+    // Called before every change of a table: its definition is checked again.
+    for (CachedDef &cached : definitions_)
+        cached.checkedInScope = 0;
+}
+
+DbDatabase::DefinitionScope::DefinitionScope(DbDatabase &database) : database_(database)
+{
+    if (database_.definitionScopes_++ == 0)
+        ++database_.definitionScopeSerial_;
+}
+
+DbDatabase::DefinitionScope::~DefinitionScope()
+{
+    --database_.definitionScopes_;
 }
 
 bool DbDatabase::execSql(const QString &programSql, const QVariantList &params, int *rowsAffected)
@@ -475,14 +489,19 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
         return std::nullopt;
     }
     const QString folded = FoldIdentifier(name);
+    const quint64 scope = definitionScopes_ > 0 ? definitionScopeSerial_ : 0;
+    const auto cached = definitions_.find(folded);
+    if (cached != definitions_.end() && scope != 0 && cached->checkedInScope == scope)
+        return cached->def;
     // The stamp is read before the description: a change in between leaves
     // the old stamp with the new description, and the next lookup reads again.
     const std::optional<QString> stamp = definitionStamp(folded, name);
     if (!stamp)
         return std::nullopt;
-    const auto cached = definitions_.constFind(folded);
-    if (cached != definitions_.constEnd() && cached->stamp == *stamp)
+    if (cached != definitions_.end() && cached->stamp == *stamp) {
+        cached->checkedInScope = scope;
         return cached->def;
+    }
     const bool lite = engine() == DbEngine::Sqlite;
     const auto storedText =
         selectInternal(QStringLiteral("SELECT definition FROM kalvo_dictionary WHERE table_name = ?"), {folded});
@@ -535,7 +554,7 @@ std::optional<DbTableDef> DbDatabase::tableDef(const QString &name)
     } else if (!primaryFields.isEmpty()) {
         def.setPrimaryKey(primaryFields.values());
     }
-    definitions_.insert(folded, {*stamp, def});
+    definitions_.insert(folded, {*stamp, def, scope});
     return def;
 }
 

@@ -66,6 +66,19 @@ public:
     // The definition merged with the engine's columns; DBERR_TABLE_NOT_FOUND
     // when the table does not exist.
     std::optional<DbTableDef> tableDef(const QString &name);
+    // While one of these lives, a table's definition is checked against the
+    // engine once: preparing one statement asks for its tables several
+    // times, and each check is a round trip to the server.
+    class DefinitionScope {
+    public:
+        explicit DefinitionScope(DbDatabase &database);
+        ~DefinitionScope();
+        DefinitionScope(const DefinitionScope &) = delete;
+        DefinitionScope &operator=(const DefinitionScope &) = delete;
+
+    private:
+        DbDatabase &database_;
+    };
     bool createTable(const DbTableDef &def);
     // Adds the fields to an existing table as nullable columns and to its
     // stored definition, in one transaction. Refused: a field the table has,
@@ -146,7 +159,10 @@ private:
     struct CachedDef {
         QString stamp;
         DbTableDef def;
+        quint64 checkedInScope = 0; // the definition scope that checked it last, 0 for none
     };
+    int definitionScopes_ = 0;
+    quint64 definitionScopeSerial_ = 0;
     QHash<QString, CachedDef> definitions_;
     std::unique_ptr<DbRecordLocks> locks_;
     QList<QPointer<DbDataSet>> dataSets_;

@@ -304,7 +304,7 @@ bool DbQuery::buildPaging()
 }
 
 std::optional<QList<DbQuery::Row>> DbQuery::fetch(const QVariantList &key, KeyOp op, int limit, qint64 skip,
-                                                   const SqlCondition &where)
+                                                  const SqlCondition &where)
 {
     const bool backward = op == KeyOp::Less || op == KeyOp::LessEqual;
     SqlCondition seek = key.isEmpty() ? SqlCondition() : KeySeek(keys_, key, op);
@@ -402,6 +402,7 @@ bool DbQuery::open()
         return true;
     if (!database() || !database()->checkUsable())
         return database() ? fail(database()->lastError()) : fail(DBERR_NOT_OPEN, QStringLiteral("no database"));
+    const DbDatabase::DefinitionScope definitions(*database());
     if (!prepare())
         return false;
     if (!rewritten_.isSelect)
@@ -493,7 +494,8 @@ bool DbQuery::readOn(int direction)
         return false;
     }
     const int size = ReadOnRows(windowSize_, readOnDirection_ == direction ? readOnRows_ : 0);
-    const std::optional<QList<Row>> rows = fetch(keyOf(window_[position_]), forward ? KeyOp::Greater : KeyOp::Less, size);
+    const std::optional<QList<Row>> rows =
+        fetch(keyOf(window_[position_]), forward ? KeyOp::Greater : KeyOp::Less, size);
     if (!rows)
         return false;
     if (rows->isEmpty()) {
