@@ -319,6 +319,7 @@ void TFR3_DM::BindMasterData(IReportGrid *grid, bool selection, ReportDataSet *e
     frxDBDataset1.enabled = !explicitDataSet;
     currentMasterData = explicitDataSet ? explicitDataSet : &frxDBDataset1;
     DbDataSet *table = grid ? grid->GridDataSet() : nullptr;
+    gridRow = table && table->isOpen() ? table->currentRowNumber() : std::nullopt;
     if (table) {
         frxDBDataset1.setSource(table);
         frxDBDataset1.userName = QStringLiteral("MasterData");
@@ -568,11 +569,14 @@ void TFR3_DM::refreshMaster()
 {
     auto *dbMaster = dynamic_cast<ReportDbDataSet *>(currentMasterData);
     if (dbMaster && dbMaster->source() && dbMaster->source()->isOpen()) {
-        const std::optional<qint64> row = dbMaster->source()->currentRowNumber();
+        // The report moved the grid's table through its records; the user's
+        // row comes back, so that the next document prints the same record.
+        const std::optional<qint64> row = gridRow ? gridRow : dbMaster->source()->currentRowNumber();
         dbMaster->source()->refresh();
         if (row)
             dbMaster->source()->moveToRowNumber(*row);
     }
+    gridRow.reset();
 }
 
 void TFR3_DM::registerFunctions()

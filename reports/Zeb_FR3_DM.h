@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class DbTable;
@@ -122,6 +123,7 @@ private:
     ReportDataSet *currentMasterData = nullptr;
     IReportGrid *currentGrid = nullptr;
     QList<qint64> selectedRows;
+    std::optional<qint64> gridRow; // the grid's row when the job began
     bool inDesigner = false;
     bool inPreview = false;
     bool livePrint = true;
