@@ -519,6 +519,53 @@ bool TFR3_DM::doPrintGridFR3(IReportGrid *grid, const QString &reportFile, int m
     return ok;
 }
 
+bool TFR3_DM::DesignReport(IReportGrid *grid, const QString &reportFile, const QString &templateFile,
+                           bool withDataFields, bool selection, bool resetRangeAfter, const QString &parameter)
+{
+    IReportWindows *windows = ReportWindows();
+    if (!windows)
+        return false;
+    const QString file = ResolveReportFile(reportFile, true);
+    if (QFileInfo::exists(file)) {
+        if (!frxReport1.loadFromFile(file)) {
+            ShowError(1000, file);
+            return false;
+        }
+    } else if (!templateFile.trimmed().isEmpty()) {
+        const QString templatePath = ResolveReportFile(templateFile, true);
+        if (!frxReport1.loadFromFile(templatePath)) {
+            ShowError(1000, templatePath);
+            return false;
+        }
+    } else {
+        frxReport1.design().clear();
+        frxReport1.design().addPage(QStringLiteral("Page1"));
+    }
+    // Saving writes the report's own file, also when it began as the template.
+    frxReport1.setFileName(file);
+    inDesigner = true;
+    livePrint = false;
+    BindMasterData(grid, selection, nullptr, resetRangeAfter);
+    frxReport1.variables().clear();
+    if (withDataFields && grid && AskYesNo(0, QStringLiteral("Designer with data fields"), nullptr) == MsgButton::Yes)
+        BuildGridListLayout(frxReport1, currentMasterData->userName, grid->GridDataSet(), grid->VisibleColumns(),
+                            QString());
+    SetReportVariables(currentMasterData, parameter, true, true);
+    currentGrid = grid;
+    if (grid)
+        grid->BeginPrint();
+    const bool saved = windows->Design(frxReport1, resourceTexts);
+    if (resetRangeAfter)
+        resetRange(currentMasterData);
+    if (grid)
+        grid->EndPrint();
+    currentGrid = nullptr;
+    inDesigner = false;
+    livePrint = true;
+    refreshMaster();
+    return saved;
+}
+
 bool TFR3_DM::ExportReport(const QString &format, const QString &fileName, bool openAfter, bool showDialog,
                            const QString &pageList)
 {
@@ -775,6 +822,14 @@ bool PrintGridList(IReportGrid *grid, int mode)
                           : QStringLiteral("GRIDREPORT.FR3"),
             false);
         return module.doPrintGridFR3(grid, file, mode, true, true, true);
+    });
+}
+
+bool DesignReportFile(IReportGrid *grid, const QString &reportFile, const QString &templateFile, bool withDataFields,
+                      const QString &parameter)
+{
+    return withModule([&](TFR3_DM &module) {
+        return module.DesignReport(grid, reportFile, templateFile, withDataFields, true, true, parameter);
     });
 }
 

@@ -33,6 +33,8 @@ public:
     virtual bool Print(Report &report, QString *error) = 0;
     // The printer set-up dialog; false when cancelled.
     virtual bool PrinterSetup() = 0;
+    // The designer on the report, modally; true when it was saved.
+    virtual bool Design(Report &report, const ReportResources &resources) = 0;
     virtual QStringList InstalledPrinters() const = 0;
     virtual int CurrentPrinterIndex() const = 0;
 };
@@ -84,6 +86,11 @@ public:
     bool doPrintGridFR3(IReportGrid *grid, const QString &reportFile, int mode, bool printDialog, bool selection,
                         bool resetRange, const PassCallback &pass = {}, const ValueHandler &values = {},
                         const QString &parameter = QString());
+    // Opens the designer on the report file (from FASTREPORTDIR). A missing
+    // file starts from the template, saved under the file's name. With data
+    // fields (and the user's yes) the list layout of the grid fills it first.
+    bool DesignReport(IReportGrid *grid, const QString &reportFile, const QString &templateFile, bool withDataFields,
+                      bool selection, bool resetRange, const QString &parameter);
     // Exports the prepared report. Formats the engine lacks give the trace
     // "FR.doExport: <format> unknown export type" and write nothing.
     bool ExportReport(const QString &format, const QString &fileName, bool openAfter, bool showDialog,
@@ -137,5 +144,7 @@ TFR3_DM *FR3Module();
 // Entry points of the grid and mask frames: each creates the module when it
 // does not exist and frees it again only when it created it.
 bool PrintGridList(IReportGrid *grid, int mode);
+bool DesignReportFile(IReportGrid *grid, const QString &reportFile, const QString &templateFile, bool withDataFields,
+                      const QString &parameter);
 bool PrintReportFile(IReportGrid *grid, const QString &reportFile, const QString &parameter, int mode, int copies,
                      const QString &printer, bool printDialog);
