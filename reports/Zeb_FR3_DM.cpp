@@ -319,7 +319,6 @@ void TFR3_DM::BindMasterData(IReportGrid *grid, bool selection, ReportDataSet *e
     frxDBDataset1.enabled = !explicitDataSet;
     currentMasterData = explicitDataSet ? explicitDataSet : &frxDBDataset1;
     DbDataSet *table = grid ? grid->GridDataSet() : nullptr;
-    gridRow = table && table->isOpen() ? table->currentRowNumber() : std::nullopt;
     if (table) {
         frxDBDataset1.setSource(table);
         frxDBDataset1.userName = QStringLiteral("MasterData");
@@ -349,6 +348,8 @@ void TFR3_DM::BindMasterData(IReportGrid *grid, bool selection, ReportDataSet *e
             selectedRows = grid->SelectedRows();
         }
     }
+    // The grid has moved its table to its own row by now.
+    gridRow = table && table->isOpen() ? table->currentRowNumber() : std::nullopt;
     int count = selectedRows.size();
     if (selection && count <= 1)
         count = 0;
