@@ -11,11 +11,7 @@
 #include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DBNames.h"
-#include "data/Zeb_DBSQLRun.h"
 #include "data/Zeb_DB_DataModul.h"
-#include "data/engine/Zeb_DbFilter.h"
-#include "data/engine/Zeb_DbQuery.h"
-#include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "reports/Zeb_FR3Rules.h"
 #include "reports/Zeb_GridListLayout.h"
@@ -776,25 +772,19 @@ QString TFR3_DM::getField(const QString &tableField, const QString &keyCondition
         DbField *value = source->isOpen() && !source->isEmpty() ? source->fieldByName(field) : nullptr;
         return value ? value->value().toString() : QString();
     }
-    // The key is a condition written by the template: it is parsed into a
-    // bound WHERE clause and refused when it is not a plain filter.
+    // The key is a condition written by the template. It runs as the filter
+    // of a table of its own: parsed into a bound WHERE clause, with the
+    // field types of the table, and refused when it is not a plain filter.
     auto *table = qobject_cast<DbTable *>(source);
     if (!table || !table->database())
         return QString();
-    EDatabaseError error;
-    const std::optional<SqlCondition> condition =
-        ParseFilterText(keyCondition, table->tableDef(), table->database()->engine(), false, &error);
-    if (!condition) {
+    DbTable lookup(table->database());
+    lookup.setTableName(table->tableName());
+    if (!lookup.setFilter(keyCondition) || !lookup.setFiltered(true) || !lookup.open()) {
         trace(QStringLiteral("getField: Bedingung abgelehnt <") + keyCondition + QLatin1Char('>'), TRACE_WARNING);
         return QString();
     }
-    DbQuery query(table->database());
-    query.setParams(condition->params);
-    const QString sql = QStringLiteral("SELECT * FROM ") + QuoteSqlIdentifier(GetTableName(table, 1)) +
-                        QStringLiteral(" WHERE ") + condition->sql;
-    if (RunQuery(&query, sql, QString(), QString(), true, QStringLiteral("GetField.SQL")) <= 0)
-        return QString();
-    DbField *value = query.fieldByName(field);
+    DbField *value = !lookup.isEmpty() && lookup.first() ? lookup.fieldByName(field) : nullptr;
     return value ? value->value().toString() : QString();
 }
 

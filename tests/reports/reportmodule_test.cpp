@@ -384,6 +384,28 @@ TEST_P(ReportModuleTest, GridListsTakeTheVisibleColumnsUntilThePageIsFull)
     EXPECT_TRUE(text.contains(QStringLiteral("nein")));
 }
 
+TEST_P(ReportModuleTest, GetFieldReadsThroughABoundConditionOrRefusesIt)
+{
+    startModule();
+    writeDocument(QStringLiteral("GETFIELD.FR3"), QString(),
+                  QStringLiteral("Treffer <[getField('<Kunden.\"Name\">', 'Betrag > 9.9 and Betrag < 10.1')]> "
+                                 "Aktuell <[getField('<Kunden.Name>', '')]> "
+                                 "Abgelehnt <[getField('<Kunden.Name>', 'Name=''x''; DELETE FROM Kunden')]>"));
+    ASSERT_TRUE(table->moveToRowNumber(2));
+    grid->selected = {2};
+    module->printToFile = work.filePath(QStringLiteral("getfield.pdf"));
+    ASSERT_TRUE(module->doPrintFR3(grid.get(), QStringLiteral("GETFIELD.FR3"), QString(), TFR3_DM::ModePrint, 1,
+                                   QString(), true, false, false));
+    const QString text = pdfToText(module->printToFile);
+    EXPECT_TRUE(text.contains(QStringLiteral("Treffer <Kunde 8>"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Abgelehnt <>"))) << text.toStdString();
+    // The refused condition did not run: every customer is still there.
+    DbTable reader(db.get());
+    reader.setTableName(QStringLiteral("Kunden"));
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.recordCount(), 10);
+}
+
 KALVO_INSTANTIATE_ENGINES(ReportModuleTest);
 
 } // namespace
