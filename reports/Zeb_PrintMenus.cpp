@@ -135,18 +135,6 @@ QStringList SplitCaretList(const QString &text)
     return items;
 }
 
-bool PrintLockHolds(const QString &lockList, int stationNumber, const QString &userName)
-{
-    const QStringList words = WordList(RemoveChars(lockList, QStringLiteral(" ")), QStringLiteral(","));
-    const QString station = QString::number(stationNumber);
-    for (const QString &word : words) {
-        if (word == QLatin1String("0") || word == station ||
-            (!userName.isEmpty() && word.compare(userName, Qt::CaseInsensitive) == 0))
-            return true;
-    }
-    return false;
-}
-
 QString PrintCaptionKey(const QString &caption)
 {
     return RemoveChars(caption, QStringLiteral(" -._/%=#*:;!{}()[]")).toLower();
@@ -313,6 +301,30 @@ void TPopUpItems::Delete(bool reports, int index)
     QList<TPrintJob> &list = Jobs(reports);
     if (index >= 0 && index < list.size())
         list.removeAt(index);
+}
+
+bool TPopUpItems::DeleteAndSave(bool reports, int index)
+{
+    QList<TPrintJob> &list = Jobs(reports);
+    if (index < 0 || index >= list.size())
+        return false;
+    if (reports) {
+        tZeb_IniFile reportsFile(TableReportsFileName(sectionName), false, false, false);
+        reportsFile.EraseSection(list.at(index).caption);
+        if (!reportsFile.UpdateFile())
+            return false;
+    }
+    list.removeAt(index);
+    return Save();
+}
+
+int TPopUpItems::CheckCaption(bool reports, int index, const QString &caption) const
+{
+    const QString text = caption.trimmed();
+    if (text.isEmpty() || text.contains(QLatin1Char('=')) || text.contains(QLatin1Char('|')))
+        return 2903;
+    const int existing = IndexOf(reports, text);
+    return existing >= 0 && existing != index ? 2902 : 0;
 }
 
 void TPopUpItems::Swap(bool reports, int a, int b)

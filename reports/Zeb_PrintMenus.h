@@ -42,11 +42,6 @@ QString FormatPrintJobLine(const TPrintJob &job);
 QString JoinCaretList(const QStringList &items);
 QStringList SplitCaretList(const QString &text);
 
-// Whether a lock list locks this station and user: after removing blanks one
-// of its ","-separated words is "0", the station number or the user name
-// (any case).
-bool PrintLockHolds(const QString &lockList, int stationNumber, const QString &userName);
-
 // A caption reduced for comparing pre-selections: lower case, without the
 // characters " -._/%=#*:;!{}()[]".
 QString PrintCaptionKey(const QString &caption);
@@ -113,6 +108,13 @@ public:
     // Stores the job at the index; appends when the index is out of range.
     void SetJob(int index, const TPrintJob &job);
     void Delete(bool reports, int index);
+    // Deletes a job and writes the section; a report job also takes its
+    // section (named by its caption) out of the table's reports file.
+    bool DeleteAndSave(bool reports, int index);
+    // 0 when the caption may be stored for the job at `index` of its list;
+    // 2903 when it is blank or holds "=" or "|"; 2902 when another job of
+    // the list has it.
+    int CheckCaption(bool reports, int index, const QString &caption) const;
     void Swap(bool reports, int a, int b);
 
 private:

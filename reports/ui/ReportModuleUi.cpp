@@ -5,10 +5,12 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_MessageController.h"
 #include "core/Zeb_ProcessIdentity.h"
+#include "core/Zeb_Startup.h"
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBNames.h"
 #include "reports/Report.h"
 #include "reports/Zeb_FR3_DM.h"
+#include "reports/ui/PrintMenuEditor.h"
 #include "reports/ui/ReportDesigner.h"
 #include "reports/ui/ReportPreviewWindow.h"
 #include "reports/ui/ReportPrinting.h"
@@ -150,6 +152,8 @@ bool onMaskPrint(TMaskEditMainFrame &frame, const QString &command, const QStrin
         }
         return RunPrintJob(frame.GridFrame(), handler, job, automatic != 0, ExtractWord(4, parameters, blank)), true;
     }
+    if (command == QLatin1String("PRINTMENUEDIT"))
+        return EditPrintMenus(frame.DataTable() ? GetDataTableName(frame.DataTable()) : handler, &frame), true;
     if (command == QLatin1String("DOPREVIEW"))
         return RunPrintJob(frame.GridFrame(), handler, parameters, false, QString()), true;
     if (command == QLatin1String("FR3EDIT") || command == QLatin1String("DESIGNFORM")) {
@@ -251,12 +255,8 @@ TPrintMenuDialog::TPrintMenuDialog(const QString &section, const QString &hide, 
 {
     setObjectName(QStringLiteral("PrintMenuDialog"));
     setWindowTitle(QStringLiteral("Drucken... ") + section);
-    const int station = Identity().stationNumber;
-    const QString user = Identity().userName;
-    printMenuLocked =
-        PrintLockHolds(ReadSecret(QStringLiteral("REPORTS"), QStringLiteral("DisablePrintMenuEdit")), station, user);
-    reportsLocked =
-        PrintLockHolds(ReadSecret(QStringLiteral("REPORTS"), QStringLiteral("DisableReportsEdit")), station, user);
+    printMenuLocked = StationListed(ReadSecret(QStringLiteral("REPORTS"), QStringLiteral("DisablePrintMenuEdit")));
+    reportsLocked = StationListed(ReadSecret(QStringLiteral("REPORTS"), QStringLiteral("DisableReportsEdit")));
 
     tabs = new QTabWidget(this);
     forms = new QTreeWidget(tabs);
@@ -369,10 +369,9 @@ void TPrintMenuDialog::fill(QTreeWidget *list, const QList<TPrintJob> &jobs, con
             list->setColumnWidth(i, widths.at(i));
     }
     list->setRootIsDecorated(false);
-    const int station = Identity().stationNumber;
     for (int index = 0; index < jobs.size(); ++index) {
         const TPrintJob &job = jobs.at(index);
-        if (PrintLockHolds(job.locks, station, Identity().userName) || hidden.contains(job.caption))
+        if (StationListed(job.locks) || hidden.contains(job.caption))
             continue;
         auto *item =
             new QTreeWidgetItem(list, {job.caption, job.printer.isEmpty() ? kDefaultPrinterCaption : job.printer,

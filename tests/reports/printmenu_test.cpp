@@ -152,25 +152,6 @@ TEST(PrintMenus, PreselectionsMatchCaptionsWrittenTogether)
     EXPECT_NE(PrintCaptionKey(QStringLiteral("Rechnung")), PrintCaptionKey(QStringLiteral("Rechnung 2")));
 }
 
-TEST(PrintMenus, LockListsLockStationsUsersAndEveryone)
-{
-    struct Case {
-        const char *list;
-        int station;
-        const char *user;
-        bool locked;
-    };
-    const Case cases[] = {
-        {"0", 5, "anna", true},         {"3, 4", 4, "anna", true},       {"3,4", 34, "anna", false},
-        {" Anna , 7", 2, "anna", true}, {"annabelle", 2, "anna", false}, {"", 1, "anna", false},
-        {"10", 1, "anna", false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.list);
-        EXPECT_EQ(PrintLockHolds(QString::fromUtf8(c.list), c.station, QString::fromUtf8(c.user)), c.locked);
-    }
-}
-
 TEST(PrintMenus, TheStoreKeepsFormsBeforeReportsAndWritesTheSection)
 {
     ScopedWorkDir work;
@@ -205,6 +186,40 @@ TEST(PrintMenus, TheStoreKeepsFormsBeforeReportsAndWritesTheSection)
     EXPECT_TRUE(lines.at(3).startsWith(QStringLiteral("Liste |")));
     // The other table's section stays.
     EXPECT_EQ(TPopUpItems(QString(), QStringLiteral("Lager"), true).Jobs(false).size(), 1);
+}
+
+TEST(PrintMenus, CaptionsAreCheckedAndReportJobsTakeTheirReportsSection)
+{
+    ScopedWorkDir work;
+    WriteUtf8(work.filePath(QStringLiteral("DRUCKMENUS.INI")),
+              QStringLiteral("[Verkauf]\n"
+                             "Rechnung |RE.FR3 | |FALSE | |1 | | | |FALSE\n"
+                             "Umsatz |UMSATZ.FR3 | |FALSE | |1 | | | |TRUE\n"
+                             "Offen |OFFEN.FR3 | |FALSE | |1 | | | |TRUE\n"));
+    WriteUtf8(work.filePath(QStringLiteral("VerkaufReports.INI")),
+              QStringLiteral("[Umsatz]\nSpalten=3\n[Offen]\nSpalten=2\n"));
+    TPopUpItems items(QString(), QStringLiteral("Verkauf"), true);
+    struct Case {
+        bool reports;
+        int index;
+        const char *caption;
+        int error;
+    };
+    const Case cases[] = {
+        {false, 0, "Rechnung", 0}, {false, -1, " rechnung ", 2902}, {true, -1, "Rechnung", 0}, {false, 0, "  ", 2903},
+        {false, 0, "A=B", 2903},   {false, 0, "A|B", 2903},         {true, 1, "Umsatz", 2902}, {true, 1, "Offen", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(items.CheckCaption(c.reports, c.index, QString::fromUtf8(c.caption)), c.error);
+    }
+    ASSERT_TRUE(items.DeleteAndSave(true, 0));
+    const tZeb_IniFile reportsFile(work.filePath(QStringLiteral("VerkaufReports.INI")), false, true, false);
+    EXPECT_FALSE(reportsFile.SectionExists(QStringLiteral("Umsatz")));
+    EXPECT_TRUE(reportsFile.SectionExists(QStringLiteral("Offen")));
+    TPopUpItems reread(QString(), QStringLiteral("Verkauf"), true);
+    EXPECT_EQ(reread.Jobs(true).size(), 1);
+    EXPECT_EQ(reread.Jobs(false).size(), 1);
 }
 
 TEST(ReportRules, PrinterChoice)
