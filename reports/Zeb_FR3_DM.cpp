@@ -147,6 +147,20 @@ TFR3_DM::TFR3_DM(QObject *parent)
         if (currentGrid)
             currentGrid->BeginPrint();
     };
+    // The preview's zoom and window state are kept for the next preview.
+    frxReport1.onPreviewClosed = [this] {
+        tZeb_IniFile *desktop = DesktopIniFile();
+        if (!desktop)
+            return;
+        const QString section = QStringLiteral("FrxPreview");
+        const PreviewOptions &preview = frxReport1.previewOptions;
+        desktop->WriteInteger(section, QStringLiteral("Maximized"), preview.maximized ? 1 : 0);
+        desktop->WriteInteger(section, QStringLiteral("ZoomMode"),
+                              preview.zoomMode == PreviewOptions::ZoomMode::Zoom        ? 0
+                              : preview.zoomMode == PreviewOptions::ZoomMode::PageWidth ? 2
+                                                                                        : 1);
+        desktop->WriteInteger(section, QStringLiteral("Zoom"), qRound(preview.zoom * 100));
+    };
     frxReport1.onEndDoc = [this] {
         if (currentGrid)
             currentGrid->EndPrint();
