@@ -10,9 +10,12 @@
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DBFunctionsRecords.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DB_DataModul.h"
+#include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "reports/ReportMailer.h"
 #include "reports/Zeb_FR3Rules.h"
 #include "reports/Zeb_GridListLayout.h"
 #include "reports/Zeb_ReportGrid.h"
@@ -88,12 +91,31 @@ const FunctionSpec kFunctions[] = {
     {"function CMDExecuteBatch(HandlerName:String;CMD_Parameter:String):boolean", "NewFunctions",
      "Call the MessageController after printing"},
     {"Function TextNummer(Nr:Integer;Info:String):String", "NewFunctions", "Get Text from messagefile ZEB_INFO.ASC"},
+    {"Function FestText(ID:String;TextGroup:String;Default:String;getinfo:Boolean):String", "NewFunctions",
+     "Get Text <FestText> Database"},
     {"Function asLong(Pos:integer;Value:String;Delimiter:String):integer", "NewFunctions", "Convert String to Long"},
     {"Function asDouble(Pos:integer;Value:String;Delimiter:String):Double", "NewFunctions", "Convert String to Double"},
     {"Function YesNo(InfoNo:integer; Msg : string): Boolean", "NewFunctions",
      "YesNo Dialog mit Default Vorgabe {J/N,j/n}"},
     {"Function ReplaceString(inString:String; oldString : String; newString:String): String", "NewFunctions",
      "ersetzt oldString durch nuewString im ganzen inString"},
+    {"Procedure SetEmailAddress(Address:String)", "Export & E-Mail", "set the E-Mail Address, Clear CC and BCC"},
+    {"Procedure SetEmailAddrCcBcc(Address,CC,BCC:String)", "Export & E-Mail", "set the E-Mail Address, CC and BCC"},
+    {"Procedure SetEmailCc(CC:String)", "Export & E-Mail", "set the E-Mail Cc-Address"},
+    {"Procedure SetEmailBcc(BCC:String)", "Export & E-Mail", "set the E-Mail Bcc-Address"},
+    {"Procedure SetEMailSubject(Subject:String)", "Export & E-Mail", "set the EMail Subjetc"},
+    {"Procedure SetEmailText(Text:String)", "Export & E-Mail", "set the EMail Text"},
+    {"Procedure SetEmailAccount(Text:String)", "Export & E-Mail", "set the E-Mail Account"},
+    {"Procedure SetEmailExportFileName(Filename:String;DeleteAfterExport:boolean=true)", "Export & E-Mail",
+     "set the name of then E-Mail attachment"},
+    {"Procedure SetEmailSignatur(Text:String)", "Export & E-Mail", "set the E-Mail Signatur"},
+    {"Procedure EnableButtons(Buttons:String)", "Export & E-Mail", "enable Preview Buttons"},
+    {"Procedure DisableButtons(Buttons:String)", "Export & E-Mail", "disable Preview Buttons"},
+    {"Procedure ExportAndSendEMail(ToField,SubjectField,TextField,MailCc,MailBcc,CompanyField,ExportFormat,"
+     "ExportFileName,AdditionalAttachmentFiles,PageNumbers:String;ShowDialog:Boolean=True;ConfirmReading:Boolean="
+     "False)",
+     "Export & E-Mail",
+     "Export report to: CSV,XLS,PDF,TXT,RTF,MAIL,HTML,PRN,XML,ODT,ODS,JPG,BMP,GIF,TIFF and send it as mail "},
     {"Procedure doExport(ExportFormat:String;ExportFileName:String;PageNumbers:String='';ShowDialog:Boolean=True;"
      "ShowFileAfterExport: Boolean=false)",
      "Export & E-Mail", "Export report to: CSV,XLS,PDF,TXT,RTF,MAIL,HTML,PRN,XML,ODT,ODS,JPG,BMP,GIF,TIFF"},
@@ -106,7 +128,23 @@ const FunctionSpec kFunctions[] = {
      "iniParameter aus Konfigdatei lesen"},
     {"Function iniReadBool(Section: string;Key: String;Default: boolean):Boolean", "NewFunctions",
      "iniParameter aus Konfigdatei lesen"},
+    {"Function iniDBReadString(TableName:String; Section: string;Key: String;Default: String):String", "NewFunctions",
+     "iniParameter aus Table-Konfigdatei lesen"},
+    {"Function GetSmartField(Table_FieldName:String): String", "NewFunctions",
+     "GetSmartField(Rechnung.\"AuftragNummer\"), Feldinhalt laden, scan nach $Fieldname$ und durch Inhalt ersetzen"},
 };
+
+// The first line of a text.
+QString firstLine(const QString &text)
+{
+    return text.section(QLatin1Char('\n'), 0, 0).trimmed();
+}
+
+// One line per ";"-separated word.
+QStringList wordLines(const QString &text)
+{
+    return WordList(text, QStringLiteral(";"));
+}
 
 // The engine's export formats by the module's format words.
 QString engineFormat(const QString &upper)
@@ -146,6 +184,18 @@ TFR3_DM::TFR3_DM(QObject *parent)
     frxReport1.onBeginDoc = [this] {
         if (currentGrid)
             currentGrid->BeginPrint();
+    };
+    frxReport1.mailExport.onBeginExport = [this](ReportMailExport &mailExport) {
+        if (mailAttachmentName.isEmpty())
+            return;
+        mailExport.innerFileName =
+            QFileInfo(mailAttachmentName).completeBaseName() + QLatin1Char('.') + mailExport.innerFormat.toLower();
+        mailAttachmentName.clear();
+    };
+    frxReport1.mailExport.onSendMail = [this](const ReportMail &mail) {
+        const QString error = sendMail(mail, false, true);
+        frxReport1.mailExport.mail.recipient.clear();
+        return error;
     };
     // The preview's zoom and window state are kept for the next preview.
     frxReport1.onPreviewClosed = [this] {
@@ -587,7 +637,11 @@ bool TFR3_DM::ExportReport(const QString &format, const QString &fileName, bool 
         return false;
     }
     const ExportTarget target = SplitExportTarget(fileName, upper);
-    const QString folder = resolveAgainstWork(target.folder.isEmpty() ? QStringLiteral(".") : target.folder);
+    // A template's script exports below the export folder; a user's command
+    // names its folder from the work directory.
+    const QString base = frxReport1.functions().running() ? ReportExportFolder() : Identity().workDir;
+    const QString folder = QDir::cleanPath(
+        QDir(base).absoluteFilePath(NormalizePath(target.folder.isEmpty() ? QStringLiteral(".") : target.folder)));
     if (!QDir().mkpath(folder)) {
         ShowError(2071, folder);
         return false;
@@ -603,6 +657,7 @@ bool TFR3_DM::ExportReport(const QString &format, const QString &fileName, bool 
         options.subject = QStringLiteral("Kalvorix® PDF export");
     }
     const bool ok = frxReport1.exportTo(engine, options);
+    lastExportPath = options.filePath();
     if (ok)
         trace(QStringLiteral("FR.doExport: <") + format + QStringLiteral("> --> ") + options.filePath(), TRACE_INFO);
     else
@@ -716,6 +771,74 @@ QVariant TFR3_DM::callFunction(const QString &name, const QVariantList &args)
             ShowInfo(0, message.replace(QLatin1Char(';'), QLatin1Char('\n')));
         return true;
     }
+    ReportMail &mail = frxReport1.mailExport.mail;
+    if (name == QLatin1String("FESTTEXT"))
+        return festText(text(0), text(1), text(2), args.value(3).toBool());
+    if (name == QLatin1String("SETEMAILADDRESS")) {
+        mail.recipient = firstLine(text(0));
+        mail.cc.clear();
+        mail.bcc.clear();
+        return {};
+    }
+    if (name == QLatin1String("SETEMAILADDRCCBCC")) {
+        mail.recipient = firstLine(text(0));
+        mail.cc = firstLine(text(1));
+        mail.bcc = firstLine(text(2));
+        return {};
+    }
+    if (name == QLatin1String("SETEMAILCC") || name == QLatin1String("SETEMAILBCC")) {
+        (name == QLatin1String("SETEMAILCC") ? mail.cc : mail.bcc) = firstLine(text(0));
+        return {};
+    }
+    if (name == QLatin1String("SETEMAILSUBJECT")) {
+        mail.subject = text(0);
+        return {};
+    }
+    if (name == QLatin1String("SETEMAILTEXT") || name == QLatin1String("SETEMAILSIGNATUR")) {
+        (name == QLatin1String("SETEMAILTEXT") ? mail.body : mail.signature) = wordLines(text(0));
+        return {};
+    }
+    if (name == QLatin1String("SETEMAILACCOUNT"))
+        return {};
+    if (name == QLatin1String("SETEMAILEXPORTFILENAME")) {
+        mailAttachmentName = text(0);
+        frxReport1.mailExport.deleteExportedFiles = args.value(1, true).toBool();
+        return {};
+    }
+    if (name == QLatin1String("ENABLEBUTTONS") || name == QLatin1String("DISABLEBUTTONS")) {
+        const bool on = name == QLatin1String("ENABLEBUTTONS");
+        const QString words = QStringLiteral(",; ");
+        const bool all = IsIncluded(QStringLiteral("All"), text(0), words, true);
+        PreviewOptions &preview = frxReport1.previewOptions;
+        if (all || IsIncluded(QStringLiteral("Print"), text(0), words, true))
+            preview.printButton = on;
+        if (all || IsIncluded(QStringLiteral("EMail"), text(0), words, true))
+            preview.emailButton = on;
+        if (all || IsIncluded(QStringLiteral("Export"), text(0), words, true))
+            preview.exportButton = on;
+        return {};
+    }
+    if (name == QLatin1String("EXPORTANDSENDEMAIL"))
+        return exportAndSendMail(args);
+    if (name == QLatin1String("INIDBREADSTRING")) {
+        tIniVarFile *settings = GetTableSettingsByFileName(text(0));
+        const QString value = settings && settings->MainFile()
+                                  ? settings->MainFile()->ReadString(text(1), text(2), QString())
+                                  : QString();
+        return value.isEmpty() ? text(3) : value;
+    }
+    if (name == QLatin1String("GETSMARTFIELD")) {
+        QString tableName;
+        QString field;
+        splitTableField(text(0), &tableName, &field);
+        ReportDbDataSet *dataSet = FindTableDataset(tableName);
+        if (!dataSet || !dataSet->source()) {
+            ShowError(11010, tableName);
+            return QString();
+        }
+        DbField *value = dataSet->source()->fieldByName(field);
+        return value ? ExpandFieldPlaceholders(dataSet->source(), value->value().toString()) : QString();
+    }
     tZeb_IniFile *ini = MainIniFile();
     if (name == QLatin1String("INIREADSTRING"))
         return ini ? ini->ReadString(text(0), text(1), text(2)) : text(2);
@@ -769,6 +892,92 @@ void TFR3_DM::setFieldValues(const QString &assignments)
             ShowError(0, QStringLiteral("Function:SetFieldValueFR3();") + tableName + QStringLiteral(";") + field);
     }
     postPrevious();
+}
+
+QString TFR3_DM::festText(const QString &id, const QString &group, const QString &def, bool info)
+{
+    ReportDbDataSet *dataSet = FindTableDataset(QStringLiteral("Festtexte"));
+    DbDataSet *source = dataSet ? dataSet->source() : nullptr;
+    if (!source) {
+        ShowError(11010, QStringLiteral("Festtexte"));
+        return def;
+    }
+    QStringList fields{QStringLiteral("Schluessel")};
+    QVariantList values{id};
+    if (!group.isEmpty()) {
+        fields << QStringLiteral("Textgruppe");
+        values << group;
+    }
+    if (!LocateDataSet(source, fields.join(QLatin1Char(';')), values))
+        return def;
+    DbField *value = source->fieldByName(info ? QStringLiteral("Info") : QStringLiteral("Bezeichnung"));
+    return value ? value->value().toString() : def;
+}
+
+QString TFR3_DM::sendMail(const ReportMail &mail, bool confirmReading, bool highestPriority)
+{
+    IReportMailer *mailer = ReportMailer();
+    const QString missing = QStringLiteral("E-Mail Datamodu nicht initialisiert");
+    if (!mailer) {
+        ShowWarning(3011, missing);
+        return missing;
+    }
+    TReportMailRequest request;
+    if (TDBM *database = DBM()) {
+        const QString historyFile = database->EMailHistoryFile.trimmed();
+        const bool configured =
+            !historyFile.isEmpty() && historyFile.compare(QLatin1String("<none>"), Qt::CaseInsensitive) != 0;
+        if (configured && !database->EMailHistoryTable) {
+            ShowWarning(3011, historyFile);
+            return historyFile;
+        }
+        request.historyTable = database->EMailHistoryTable;
+    }
+    auto *dbMaster = dynamic_cast<ReportDbDataSet *>(currentMasterData);
+    if (dbMaster && dbMaster->source()) {
+        DbDataSet *source = dbMaster->source();
+        const auto fieldText = [source](const QString &field) {
+            DbField *value = source->fieldByName(field);
+            return value ? value->value().toString() : QString();
+        };
+        request.masterTable = source;
+        request.historyKey =
+            fieldText(QStringLiteral("AuftragNummer")) + QLatin1Char('|') + fieldText(QStringLiteral("KundenNummer"));
+    }
+    request.recipient = mail.recipient;
+    request.cc = mail.cc;
+    request.bcc = mail.bcc;
+    request.subject = mail.subject;
+    request.text = (mail.body + mail.signature).join(QLatin1Char('\n'));
+    request.attachments = mail.attachments;
+    request.company = mail.company;
+    request.confirmReading = confirmReading;
+    request.highestPriority = highestPriority;
+    return mailer->SendMailText(request);
+}
+
+bool TFR3_DM::exportAndSendMail(const QVariantList &args)
+{
+    const auto text = [&args](int i) { return i < args.size() ? args.at(i).toString() : QString(); };
+    ReportMail mail = frxReport1.mailExport.mail;
+    mail.recipient = firstLine(text(0));
+    mail.subject = text(1);
+    mail.body = wordLines(text(2));
+    mail.cc = firstLine(text(3));
+    mail.bcc = firstLine(text(4));
+    mail.company = text(5);
+    mail.attachments.clear();
+    const QString format = text(6).trimmed().toUpper();
+    if (!text(7).trimmed().isEmpty()) {
+        if (!ExportReport(format, text(7), false, args.value(10, true).toBool(), text(9)))
+            return false;
+        mail.attachments << lastExportPath;
+    }
+    for (const QString &file : WordList(text(8), QStringLiteral(";")))
+        mail.attachments << resolveAgainstWork(file.trimmed());
+    const QString error = sendMail(mail, args.value(11).toBool(), false);
+    frxReport1.mailExport.mail.recipient.clear();
+    return error.isEmpty();
 }
 
 QString TFR3_DM::getField(const QString &tableField, const QString &keyCondition)

@@ -117,6 +117,10 @@ private:
     QVariant callFunction(const QString &upperName, const QVariantList &args);
     void setFieldValues(const QString &assignments);
     QString getField(const QString &tableField, const QString &keyCondition);
+    QString festText(const QString &id, const QString &group, const QString &def, bool info);
+    // Hands a mail to the e-mail module; an error text, empty when it went.
+    QString sendMail(const ReportMail &mail, bool confirmReading, bool highestPriority);
+    bool exportAndSendMail(const QVariantList &args);
     void runBatchQueue();
     void resetRange(ReportDataSet *dataSet);
     void refreshMaster();
@@ -136,6 +140,8 @@ private:
     bool livePrint = true;
     QStringList batch;
     bool draining = false;
+    QString mailAttachmentName;
+    QString lastExportPath;
 };
 
 // The module while it lives; null before and after.

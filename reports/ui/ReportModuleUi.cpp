@@ -48,8 +48,12 @@ class TReportWindows : public IReportWindows {
 public:
     void Preview(Report &report, const ReportResources &resources) override
     {
-        if (!headless())
-            showReportPreview(report, resources, QApplication::activeWindow());
+        if (headless())
+            return;
+        ReportPreviewWindow window(report, resources, QApplication::activeWindow());
+        // The e-mail button mails the document through the e-mail module.
+        window.onEmail = [&report] { report.exportTo(QStringLiteral("MAIL"), ExportOptions()); };
+        window.exec();
     }
     bool Print(Report &report, QString *error) override
     {

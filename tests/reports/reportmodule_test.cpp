@@ -9,6 +9,7 @@
 #include "core/Zeb_MessageController.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "data/engine/Zeb_DbTypes.h"
+#include "reports/ReportMailer.h"
 #include "reports/ReportText.h"
 #include "reports/Zeb_FR3_DM.h"
 #include "reports/Zeb_GridListLayout.h"
@@ -404,6 +405,66 @@ TEST_P(ReportModuleTest, GetFieldReadsThroughABoundConditionOrRefusesIt)
     reader.setTableName(QStringLiteral("Kunden"));
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(reader.recordCount(), 10);
+}
+
+// Stands in for the e-mail module.
+class RecordingMailer : public IReportMailer {
+public:
+    QString SendMailText(const TReportMailRequest &mail) override
+    {
+        sent << mail;
+        return QString();
+    }
+    QList<TReportMailRequest> sent;
+};
+
+TEST_P(ReportModuleTest, ExportAndSendEMailHandsTheDocumentToTheEMailModule)
+{
+    startModule();
+    writeDocument(QStringLiteral("MAIL.FR3"));
+    grid->selected = {};
+    ASSERT_TRUE(module->doPrintFR3(grid.get(), QStringLiteral("MAIL.FR3"), QString(), TFR3_DM::ModePrepare, 1,
+                                   QString(), true, false, true));
+    const auto call = [this](const QString &name, const QVariantList &args) {
+        bool found = false;
+        const QVariant answer = module->report().functions().call(name, args, &found);
+        EXPECT_TRUE(found) << name.toStdString();
+        return answer;
+    };
+    const QVariantList args{QStringLiteral("kunde@example.org\nzweite Zeile"),
+                            QStringLiteral("Ihre Liste"),
+                            QStringLiteral(";Guten Tag;;Freundliche Grüsse;"),
+                            QStringLiteral("cc@example.org"),
+                            QString(),
+                            QStringLiteral("Teehaus Kalvorix"),
+                            QStringLiteral("pdf"),
+                            QStringLiteral("Mail\\Liste 12/2026"),
+                            QString(),
+                            QString(),
+                            false,
+                            true};
+
+    // Without the e-mail module nothing is sent.
+    EXPECT_FALSE(call(QStringLiteral("ExportAndSendEMail"), args).toBool());
+
+    RecordingMailer mailer;
+    RegisterReportMailer(&mailer);
+    call(QStringLiteral("SetEmailSignatur"), {QStringLiteral("Teehaus;;Bern")});
+    EXPECT_TRUE(call(QStringLiteral("ExportAndSendEMail"), args).toBool());
+    RegisterReportMailer(nullptr);
+    ASSERT_EQ(mailer.sent.size(), 1);
+    const TReportMailRequest &mail = mailer.sent.first();
+    EXPECT_EQ(mail.recipient, QStringLiteral("kunde@example.org"));
+    EXPECT_EQ(mail.cc, QStringLiteral("cc@example.org"));
+    EXPECT_EQ(mail.subject, QStringLiteral("Ihre Liste"));
+    // Runs of separators make no empty lines.
+    EXPECT_EQ(mail.text, QStringLiteral("Guten Tag\nFreundliche Grüsse\nTeehaus\nBern"));
+    EXPECT_TRUE(mail.confirmReading);
+    EXPECT_EQ(mail.historyKey, QStringLiteral("|"));
+    // The document went into the export folder, the name part kept in it.
+    const QString attachment = work.filePath(QStringLiteral("Export/Mail/Liste 12_2026.pdf"));
+    EXPECT_EQ(mail.attachments, QStringList{attachment});
+    EXPECT_EQ(namesIn(attachment).size(), 10);
 }
 
 KALVO_INSTANTIATE_ENGINES(ReportModuleTest);
