@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -219,6 +220,7 @@ TFR3_DM::TFR3_DM(QObject *parent)
         RegisterHandler(QStringLiteral("FASTREPORT"));
         RegisterReportLink(this);
         registerFunctions();
+        registerIniClass();
         SendCommand(QStringLiteral("STARTUP"), QStringLiteral("STATUS"),
                     QStringLiteral("Loading report engine resource file..."));
         QString resourceFile =
@@ -690,6 +692,71 @@ void TFR3_DM::refreshMaster()
             dbMaster->source()->moveToRowNumber(*row);
     }
     gridRow.reset();
+}
+
+void TFR3_DM::registerIniClass()
+{
+    ScriptClass iniClass;
+    iniClass.name = QStringLiteral("tZeb_IniFile");
+    iniClass.parentName = QStringLiteral("tZeb_MemIniFile");
+    iniClass.methods = {QStringLiteral("contructor create(Filename:string;ReadOnly:Boolean)"),
+                        QStringLiteral("procedure free"),
+                        QStringLiteral("function ReadString(Section:String;Key:String;Default:String):String"),
+                        QStringLiteral("function ReadInteger(Section:String;Key:String;Default:integer):integer"),
+                        QStringLiteral("function ReadBool(Section:String;Key:String;Default:boolean):Boolean"),
+                        QStringLiteral("function ReadFloat(Section:String;Key:String;Default:double):Double"),
+                        QStringLiteral("procedure WriteString(Section:String;Key:String;Default:String)"),
+                        QStringLiteral("procedure WriteInteger(Section:String;Key:String;Default:integer)"),
+                        QStringLiteral("procedure WriteBool(Section:String;Key:String;Default:boolean)"),
+                        QStringLiteral("procedure WriteFloat(Section:String;Key:String;Default:double)")};
+    iniClass.properties = {QStringLiteral("FileName:String")};
+    iniClass.handler = [this](int instance, const QString &member, const QVariantList &args) -> QVariant {
+        if (member == QLatin1String("CREATE")) {
+            // A template opens settings files of this installation only.
+            const QString work = QDir::cleanPath(Identity().workDir);
+            const QString path = resolveAgainstWork(args.value(0).toString().trimmed());
+            if (!path.startsWith(work + QLatin1Char('/'))) {
+                trace(QStringLiteral("tZeb_IniFile: außerhalb des Arbeitsverzeichnisses <") + path + QLatin1Char('>'),
+                      TRACE_WARNING);
+                throw std::runtime_error("outside the work directory");
+            }
+            iniFiles[instance] =
+                std::make_unique<tZeb_IniFile>(FindFileNoCase(path), false, args.value(1).toBool(), false);
+            return {};
+        }
+        const auto found = iniFiles.find(instance);
+        if (found == iniFiles.end())
+            return {};
+        tZeb_IniFile &ini = *found->second;
+        const QString section = args.value(0).toString();
+        const QString key = args.value(1).toString();
+        if (member == QLatin1String("FREE")) {
+            if (!ini.ReadOnly())
+                ini.UpdateFile();
+            iniFiles.erase(found);
+            return {};
+        }
+        if (member == QLatin1String("FILENAME"))
+            return ini.FileName();
+        if (member == QLatin1String("READSTRING"))
+            return ini.ReadString(section, key, args.value(2).toString());
+        if (member == QLatin1String("READINTEGER"))
+            return ini.ReadInteger(section, key, args.value(2).toInt());
+        if (member == QLatin1String("READBOOL"))
+            return ini.ReadBool(section, key, args.value(2).toBool());
+        if (member == QLatin1String("READFLOAT"))
+            return ini.ReadFloat(section, key, args.value(2).toDouble());
+        if (member == QLatin1String("WRITESTRING"))
+            ini.WriteString(section, key, args.value(2).toString());
+        else if (member == QLatin1String("WRITEINTEGER"))
+            ini.WriteInteger(section, key, args.value(2).toInt());
+        else if (member == QLatin1String("WRITEBOOL"))
+            ini.WriteBool(section, key, args.value(2).toBool());
+        else if (member == QLatin1String("WRITEFLOAT"))
+            ini.WriteFloat(section, key, args.value(2).toDouble());
+        return {};
+    };
+    frxReport1.addScriptClass(iniClass);
 }
 
 void TFR3_DM::registerFunctions()

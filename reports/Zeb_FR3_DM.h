@@ -13,11 +13,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 class DbTable;
+class tZeb_IniFile;
 class IReportGrid;
 
 // The windows of the report module (preview, printing, printer set-up),
@@ -114,6 +116,8 @@ public:
 
 private:
     void registerFunctions();
+    // The script class tZeb_IniFile over settings files below the work directory.
+    void registerIniClass();
     QVariant callFunction(const QString &upperName, const QVariantList &args);
     void setFieldValues(const QString &assignments);
     QString getField(const QString &tableField, const QString &keyCondition);
@@ -141,6 +145,8 @@ private:
     QStringList batch;
     bool draining = false;
     QString mailAttachmentName;
+    std::map<int, std::unique_ptr<tZeb_IniFile>> iniFiles; // script instances
+
     QString lastExportPath;
 };
 

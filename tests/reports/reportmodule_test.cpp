@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace {
@@ -405,6 +406,39 @@ TEST_P(ReportModuleTest, GetFieldReadsThroughABoundConditionOrRefusesIt)
     reader.setTableName(QStringLiteral("Kunden"));
     ASSERT_TRUE(reader.open());
     EXPECT_EQ(reader.recordCount(), 10);
+}
+
+TEST_P(ReportModuleTest, ScriptsOpenSettingsFilesOnlyInTheWorkDirectory)
+{
+    startModule();
+    const QString outside = QFileInfo(work.path()).absolutePath() + QStringLiteral("/") +
+                            QFileInfo(work.path()).fileName() + QStringLiteral("-draussen.INI");
+    Report design;
+    design.design().addPage(QStringLiteral("Page1"));
+    design.design().script =
+        QStringLiteral("var f = tZeb_IniFile.Create('Etiketten/LETZTE.INI', false);\n"
+                       "f.WriteInteger('Druck', 'Nummer', f.ReadInteger('Druck', 'Nummer', 41) + 1);\n"
+                       "Set('Datei', f.FileName);\n"
+                       "f.Free();\n"
+                       "var g = tZeb_IniFile.Create('../%1', false);\n")
+            .arg(QFileInfo(outside).fileName());
+    ASSERT_TRUE(design.saveToFile(work.filePath(QStringLiteral("REPORTS/INI.FR3"))));
+    QDir(work.path()).mkpath(QStringLiteral("Etiketten"));
+    module->printToFile = work.filePath(QStringLiteral("ini.pdf"));
+    module->doPrintFR3(nullptr, QStringLiteral("INI.FR3"), QString(), TFR3_DM::ModePrint, 1, QString(), true, false,
+                       false);
+    EXPECT_EQ(tZeb_IniFile(work.filePath(QStringLiteral("Etiketten/LETZTE.INI")), false, true, false)
+                  .ReadInteger(QStringLiteral("Druck"), QStringLiteral("Nummer"), 0),
+              42);
+    EXPECT_TRUE(module->report()
+                    .variables()
+                    .value(QStringLiteral("Datei"))
+                    .toString()
+                    .endsWith(QStringLiteral("/Etiketten/LETZTE.INI")));
+    // The file outside is refused with a script error and never written.
+    EXPECT_TRUE(module->report().errors().join('\n').contains(QStringLiteral("tZeb_IniFile.Create failed")))
+        << module->report().errors().join('\n').toStdString();
+    EXPECT_FALSE(QFile::exists(outside));
 }
 
 // Stands in for the e-mail module.
