@@ -441,6 +441,52 @@ TEST_P(ReportModuleTest, ScriptsOpenSettingsFilesOnlyInTheWorkDirectory)
     EXPECT_FALSE(QFile::exists(outside));
 }
 
+// Windows that record what the designer was given.
+class RecordingWindows : public IReportWindows {
+public:
+    void Preview(Report &, const ReportResources &) override {}
+    bool Print(Report &, QString *) override { return false; }
+    bool PrinterSetup() override { return true; }
+    bool Design(Report &report, const ReportResources &) override
+    {
+        designedFile = report.fileName();
+        liveWhileDesigning = ::LivePrint();
+        inDesigner = report.variables().value(QStringLiteral("inDesigner")).toBool();
+        hasTemplateTitle = report.design().findObject(QStringLiteral("Vorlagentitel")) != nullptr;
+        return true;
+    }
+    QStringList InstalledPrinters() const override { return {}; }
+    int CurrentPrinterIndex() const override { return -1; }
+
+    QString designedFile;
+    bool liveWhileDesigning = true;
+    bool inDesigner = false;
+    bool hasTemplateTitle = false;
+};
+
+TEST_P(ReportModuleTest, ANewFormIsDesignedFromTheTemplateUnderItsOwnName)
+{
+    startModule();
+    writeDocument(QStringLiteral("NEWFORM.FR3"), QString(), QStringLiteral("Vorlage"));
+    Report templ;
+    ASSERT_TRUE(templ.loadFromFile(work.filePath(QStringLiteral("REPORTS/NEWFORM.FR3"))));
+    templ.design().findObject(QStringLiteral("Extra"))->name = QStringLiteral("Vorlagentitel");
+    ASSERT_TRUE(templ.saveToFile(work.filePath(QStringLiteral("REPORTS/NEWFORM.FR3"))));
+    RecordingWindows windows;
+    InstallReportWindows(&windows);
+    grid->selected = {};
+    EXPECT_TRUE(module->DesignReport(grid.get(), QStringLiteral("Kunden_Brief"), QStringLiteral("NEWFORM.FR3"), false,
+                                     true, true, QString()));
+    InstallReportWindows(nullptr);
+    EXPECT_EQ(windows.designedFile, work.filePath(QStringLiteral("REPORTS/Kunden_Brief.FR3")));
+    EXPECT_TRUE(windows.hasTemplateTitle);
+    EXPECT_TRUE(windows.inDesigner);
+    // The designer shows data without changing it.
+    EXPECT_FALSE(windows.liveWhileDesigning);
+    EXPECT_TRUE(module->LivePrint());
+    EXPECT_FALSE(module->designing());
+}
+
 // Stands in for the e-mail module.
 class RecordingMailer : public IReportMailer {
 public:
