@@ -17,6 +17,7 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "reports/ReportMailer.h"
 #include "reports/Zeb_FR3Rules.h"
+#include "reports/Zeb_FR3_DMVars.h"
 #include "reports/Zeb_GridListLayout.h"
 #include "reports/Zeb_ReportGrid.h"
 
@@ -216,6 +217,7 @@ TFR3_DM::TFR3_DM(QObject *parent)
         if (currentGrid)
             currentGrid->EndPrint();
     };
+    CreateFR3IniVars();
     try {
         RegisterHandler(QStringLiteral("FASTREPORT"));
         RegisterReportLink(this);
@@ -223,9 +225,7 @@ TFR3_DM::TFR3_DM(QObject *parent)
         registerIniClass();
         SendCommand(QStringLiteral("STARTUP"), QStringLiteral("STATUS"),
                     QStringLiteral("Loading report engine resource file..."));
-        QString resourceFile =
-            setting(QStringLiteral("FASTREPORT"), QStringLiteral("ResourceFile"), QStringLiteral("German.frc"))
-                .trimmed();
+        QString resourceFile = FR3Vars().ResourceFile->Value().trimmed();
         resourceFile = QFileInfo(resourceFile).completeBaseName() + QStringLiteral(".frc");
         const QString resourcePath = FindFileNoCase(ReportDir() + resourceFile);
         if (QFileInfo::exists(resourcePath))
@@ -283,8 +283,7 @@ QString TFR3_DM::setting(const QString &section, const QString &key, const QStri
 
 QString TFR3_DM::ReportDir() const
 {
-    QString folder = NormalizePath(
-        setting(QStringLiteral("FASTREPORT"), QStringLiteral("FASTREPORTDIR"), QStringLiteral("REPORTS\\")).trimmed());
+    QString folder = NormalizePath(FR3Vars().FASTREPORTDIR->Value().trimmed());
     folder = resolveAgainstWork(folder.isEmpty() ? QStringLiteral("REPORTS") : folder);
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
@@ -442,9 +441,7 @@ bool TFR3_DM::RunReport(IReportGrid *grid, int mode, const QString &parameter, i
                         int printDialogMode, bool resetRangeAfter, const PassCallback &pass, const ValueHandler &values)
 {
     inPreview = mode == ModePreview;
-    const bool noEditInPreview = TextToBool(
-        setting(QStringLiteral("FASTREPORT"), QStringLiteral("noEditinPreview"), QStringLiteral("0")), false);
-    livePrint = !inDesigner && !(inPreview && noEditInPreview);
+    livePrint = !inDesigner && !(inPreview && FR3Vars().noEditinPreview->Value());
     currentGrid = grid;
     if (currentMasterData && !frxReport1.dataSets().contains(currentMasterData))
         frxReport1.addDataSet(currentMasterData);

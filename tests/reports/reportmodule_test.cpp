@@ -115,6 +115,7 @@ protected:
         grid.reset();
         bus.reset();
         table.reset();
+        CloseIniVariables();
         CloseMainConfiguration();
         DbEngineTest::TearDown();
     }
@@ -124,6 +125,7 @@ protected:
     {
         WriteUtf8(work.filePath(QStringLiteral("Kalvorix.INI")), ini);
         OpenMainConfiguration();
+        OpenIniVariables();
         module = std::make_unique<TFR3_DM>();
         module->CreateTableDatasets({table.get()});
     }
