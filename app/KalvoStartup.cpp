@@ -18,6 +18,8 @@
 #include "maintenance/Zeb_DB_BackupDatamodul.h"
 #include "maintenance/ui/Zeb_LiveBackupForm.h"
 #include "maintenance/ui/Zeb_PackForm.h"
+#include "reports/Zeb_FR3_DM.h"
+#include "reports/ui/ReportModuleUi.h"
 #include "ui/Zeb_BaseForm.h"
 #include "ui/Zeb_ExitForm.h"
 #include "ui/Zeb_Startup.h"
@@ -162,6 +164,9 @@ void KalvoStartup::createModules()
     TDBM1 *databaseModule = database.get();
     modules_.push_back(std::move(database));
     modules_.push_back(std::move(helper));
+    // The report module binds the engine to the tables the database module opened.
+    InstallReportUi();
+    modules_.push_back(std::make_unique<TFR3_DM>());
     auto stations = std::make_unique<TZeb_UDP_DataModul>();
     auto backup = std::make_unique<TZeb_DB_BackupDatamodul>(databaseModule, stations.get());
     InstallBackupWindows(stations.get());

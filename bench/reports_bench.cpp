@@ -11,6 +11,8 @@
 #include "reports/ReportUnits.h"
 #include "reports/ReportUserDataSet.h"
 #include "reports/TextLayout.h"
+#include "reports/Zeb_FR3_DM.h"
+#include "reports/Zeb_ReportGrid.h"
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -231,11 +233,87 @@ void BM_DirectPdf(benchmark::State &state)
     state.counters["pages"] = pages;
     state.counters["peak_rss_MiB"] = static_cast<double>(peakMemoryKb()) / 1024.0;
 }
+// A grid over "Data" with its three columns visible and nothing marked.
+class ArticleGrid : public IReportGrid {
+public:
+    explicit ArticleGrid(DbTable *table) : table(table) {}
+    DbDataSet *GridDataSet() override { return table; }
+    bool GridIsQuery() const override { return false; }
+    QList<qint64> SelectedRows() override { return {}; }
+    void SelectCurrentRowOnly() override {}
+    QList<TReportGridColumn> VisibleColumns() override
+    {
+        return {{QStringLiteral("Nr"), QStringLiteral("Nr"), 60, 10, 1},
+                {QStringLiteral("Name"), QStringLiteral("Name"), 400, 10, 0},
+                {QStringLiteral("Preis"), QStringLiteral("Preis"), 100, 10, 1}};
+    }
+    void BeginPrint() override {}
+    void EndPrint() override {}
+
+private:
+    DbTable *table;
+};
+
+// The list template: the page header and footer of the baseline and the
+// sample cells the list layout clones per column.
+QString writeListTemplate(const QString &path)
+{
+    Report report;
+    buildList(report);
+    ReportPage *page = report.design().findPage(QStringLiteral("Page1"));
+    auto columnHeader = std::make_unique<ReportBand>(ReportBand::Kind::ColumnHeader, QStringLiteral("ColumnHeader1"));
+    columnHeader->top = 25;
+    columnHeader->height = rowHeight;
+    ReportBand *headerBand = page->addBand(std::move(columnHeader));
+    addText(headerBand, QStringLiteral("MemoHeader"), QStringLiteral("Spalte"), QRectF(0, 0, 100, 20), HAlign::Left);
+    ReportBand *data = page->findBand(QStringLiteral("Masterdata1"));
+    while (!data->objects().empty())
+        data->takeObject(data->objects().front().get());
+    addText(data, QStringLiteral("MemoData"), QString(), QRectF(0, 0, 100, 20), HAlign::Left);
+    report.saveToFile(path);
+    return path;
+}
+
+// "Print List" of a table: the module binds the grid's table, builds the
+// layout from the grid's columns and prints it to a PDF file.
+void BM_PrintList(benchmark::State &state)
+{
+    const int rows = static_cast<int>(state.range(0));
+    QTemporaryDir dir;
+    const DbSession session(DbEngine::Sqlite);
+    const QString folder = dir.filePath(QStringLiteral("data"));
+    DbDatabase db(session);
+    db.setPath(folder);
+    if (session.createDatabase(folder) || !db.open() || !fillArticleTable(db, rows)) {
+        state.SkipWithError("database failed");
+        return;
+    }
+    DbTable table(&db);
+    table.setTableName(QStringLiteral("Data"));
+    if (!table.open()) {
+        state.SkipWithError("table failed");
+        return;
+    }
+    const QString templatePath = writeListTemplate(dir.filePath(QStringLiteral("GRIDREPORT.FR3")));
+    TFR3_DM module;
+    module.CreateTableDatasets({&table});
+    module.printToFile = dir.filePath(QStringLiteral("liste.pdf"));
+    ArticleGrid grid(&table);
+    int pages = 0;
+    for (auto _ : state) {
+        if (!module.doPrintGridFR3(&grid, templatePath, TFR3_DM::ModePrint, false, true, true))
+            state.SkipWithError("print failed");
+        pages = module.report().preparedPageCount();
+    }
+    state.counters["pages"] = pages;
+    state.counters["peak_rss_MiB"] = static_cast<double>(peakMemoryKb()) / 1024.0;
+}
 } // namespace
 
 BENCHMARK(BM_DirectPdf)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportListToPdf)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReportTableToPdf)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintList)->Arg(2500)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

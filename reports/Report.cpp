@@ -30,18 +30,6 @@ QString stationTempFolder()
     return PrepareTempPath(ComputeTempPath(settings.TempPath, settings.TempFolder, Identity().stationNumber));
 }
 
-// The folder that exports a template asks for must stay in: [REPORTS]
-// ExportFolder, relative to the work directory.
-QString templateExportFolder()
-{
-    const QString fallback = QStringLiteral("Export");
-    const QString setting =
-        MainIniFile() ? MainIniFile()->ReadString(QStringLiteral("REPORTS"), QStringLiteral("ExportFolder"), fallback)
-                      : fallback;
-    const QString folder = NormalizePath(setting.trimmed());
-    return QDir::cleanPath(QDir(Identity().workDir).absoluteFilePath(folder.isEmpty() ? fallback : folder));
-}
-
 // `name` below `folder` (a relative name is taken from the folder); empty when
 // it leads out of the folder, as an absolute path elsewhere or ".." past it
 // does. Only the names count: links inside the folder are the installation's.
@@ -51,6 +39,16 @@ QString pathBelow(const QString &folder, const QString &name)
     return path.startsWith(folder + QLatin1Char('/')) ? path : QString();
 }
 } // namespace
+
+QString ReportExportFolder()
+{
+    const QString fallback = QStringLiteral("Export");
+    const QString setting =
+        MainIniFile() ? MainIniFile()->ReadString(QStringLiteral("REPORTS"), QStringLiteral("ExportFolder"), fallback)
+                      : fallback;
+    const QString folder = NormalizePath(setting.trimmed());
+    return QDir::cleanPath(QDir(Identity().workDir).absoluteFilePath(folder.isEmpty() ? fallback : folder));
+}
 
 Report::Report() = default;
 Report::~Report() = default;
@@ -210,7 +208,7 @@ bool Report::exportTo(const QString &format, const ExportOptions &options)
     // A registered function runs for a template's script or expression: the
     // template names this file, and templates come from anywhere.
     if (userFunctions.running()) {
-        const QString folder = templateExportFolder();
+        const QString folder = ReportExportFolder();
         target.folder.clear();
         target.fileName = pathBelow(folder, options.filePath());
         if (target.fileName.isEmpty()) {

@@ -16,6 +16,10 @@
 class ExportFilter;
 class ReportDataSet;
 
+// The folder that exports a template asks for must stay in: [REPORTS]
+// ExportFolder (default "Export"), relative to the work directory.
+QString ReportExportFolder();
+
 // The report object: a design, the data sets and variables it reads, the
 // functions and classes offered to its expressions and scripts, and the
 // pages it prepared. Preview, printing and export work on the prepared pages.

@@ -95,6 +95,21 @@ DbDataSet *DataSetForHandle(const QString &handle)
     return dataSet;
 }
 
+namespace {
+
+TMaskPrintHook &maskPrintHook()
+{
+    static TMaskPrintHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetMaskPrintHook(TMaskPrintHook hook)
+{
+    maskPrintHook() = std::move(hook);
+}
+
 TMaskEditMainFrame::TMaskEditMainFrame(QWidget *parent) : TMaskEditBaseFrame(parent)
 {
     createActions();
@@ -134,9 +149,10 @@ void TMaskEditMainFrame::createActions()
                                 sendToActive(QStringLiteral("CANCELSUBFILTER"));
                                 sendToActive(QStringLiteral("DELETE"));
                             });
-    Action_PrintForm = makeAction(QStringLiteral("Action_PrintForm"), QStringLiteral("Drucken"), QString(), 5, nullptr);
-    Action_DesignForm =
-        makeAction(QStringLiteral("Action_DesignForm"), QStringLiteral("Design Formular"), QString(), 6, nullptr);
+    Action_PrintForm = makeAction(QStringLiteral("Action_PrintForm"), QStringLiteral("Drucken"), QString(), 5,
+                                  [this] { sendToActive(QStringLiteral("PRINT"), ActiveHandler()); });
+    Action_DesignForm = makeAction(QStringLiteral("Action_DesignForm"), QStringLiteral("Design Formular"), QString(), 6,
+                                   [this] { sendToActive(QStringLiteral("DESIGNFORM")); });
     Action_CancelFilter =
         makeAction(QStringLiteral("Action_CancelFilter"), QStringLiteral("Suchen aufheben"),
                    QStringLiteral("Suchfilter aufheben"), 7, [this] { sendToActive(QStringLiteral("CANCELFILTER")); });
@@ -168,9 +184,12 @@ void TMaskEditMainFrame::createActions()
                    [this] { sendKeyToFocus(Qt::Key_F3, Qt::NoModifier); });
     Action_ShowExternalInfoBase = makeAction(QStringLiteral("Action_ShowExternalInfoBase"), QStringLiteral("Anhänge"),
                                              QStringLiteral("Dateianhänge anzeigen"), 11, nullptr);
-    // Printing, designing, e-mail and attachments belong to modules that
-    // bring their own handlers; until then their actions stay out of sight.
-    for (QAction *later : {Action_PrintForm, Action_DesignForm, Action_SendEMail, Action_ShowExternalInfoBase})
+    // Printing and designing come with the report module's hook; e-mail and
+    // attachments belong to modules that bring their own handlers. Until
+    // then their actions stay out of sight.
+    for (QAction *later : {Action_PrintForm, Action_DesignForm})
+        later->setVisible(static_cast<bool>(maskPrintHook()));
+    for (QAction *later : {Action_SendEMail, Action_ShowExternalInfoBase})
         later->setVisible(false);
     Action_FieldProps->setEnabled(false);
     Action_DelSearch->setVisible(false);
@@ -330,6 +349,11 @@ bool TMaskEditMainFrame::Execute(const QString &command, const QString &paramete
             auto *dbTable = qobject_cast<DbTable *>(table);
             return dbTable && dbTable->setIndexName(parameters.trimmed());
         }
+        static const QStringList printing{QStringLiteral("PRINT"), QStringLiteral("PRINTMENUEDIT"),
+                                          QStringLiteral("FR3EDIT"), QStringLiteral("DOPREVIEW"),
+                                          QStringLiteral("DESIGNFORM")};
+        if (printing.contains(word) && maskPrintHook())
+            return maskPrintHook()(*this, word, parameters);
         static const QStringList later{QStringLiteral("PRINT"),          QStringLiteral("PRINTMENUEDIT"),
                                        QStringLiteral("PRINTLABELEDIT"), QStringLiteral("REPORTEDIT"),
                                        QStringLiteral("FR3EDIT"),        QStringLiteral("DOPREVIEW"),

@@ -3,6 +3,8 @@
 #include "ui/Zeb_DB_MaskEditBaseFrame.h"
 #include "ui/Zeb_SearchBuffer.h"
 
+#include <functional>
+
 class QMenu;
 
 // A handle that names a live data set in a command ("$" + number). Commands
@@ -14,6 +16,15 @@ DbDataSet *DataSetForHandle(const QString &handle);
 
 // The mask frame with its actions, field menu and commands: what every mask
 // of a business table does. The commands answer under the handler name.
+class TMaskEditMainFrame;
+
+// The print commands of a mask (PRINT, DOPREVIEW, FR3EDIT, PRINTMENUEDIT and
+// DESIGNFORM for "Design Formular"), carried out by the report module through
+// the hook it installs at start-up; true when the command was handled.
+using TMaskPrintHook =
+    std::function<bool(TMaskEditMainFrame &frame, const QString &command, const QString &parameters)>;
+void SetMaskPrintHook(TMaskPrintHook hook);
+
 class TMaskEditMainFrame : public TMaskEditBaseFrame {
     Q_OBJECT
 public:

@@ -243,6 +243,21 @@ QString TXDGridEditFrame::ClassName() const
     return QStringLiteral("TXDGridEditFrame");
 }
 
+namespace {
+
+TGridPrintHook &gridPrintHook()
+{
+    static TGridPrintHook hook;
+    return hook;
+}
+
+} // namespace
+
+void SetGridPrintHook(TGridPrintHook hook)
+{
+    gridPrintHook() = std::move(hook);
+}
+
 void TXDGridEditFrame::createActions()
 {
     PopupMenu1 = new QMenu(this);
@@ -276,10 +291,10 @@ void TXDGridEditFrame::createActions()
         make(QStringLiteral("Action_Delete"), QStringLiteral("Delete [F4]"),
              {QKeySequence(Qt::Key_F4), QKeySequence(Qt::CTRL | Qt::Key_Delete)}, &TXDGridEditFrame::DeleteRows);
     PopupMenu1->addSeparator();
-    // Printing belongs to the report module; only "Print List" is offered,
-    // disabled until a report handler takes it.
+    // Printing belongs to the report module, which installs the print hook;
+    // without it the print actions stay disabled. Labels and configured list
+    // reports come with their own modules.
     Action_Print = make(QStringLiteral("Action_Print"), QStringLiteral("Print List"), {}, nullptr);
-    Action_Print->setEnabled(false);
     Action_PrintSelect = make(QStringLiteral("Action_PrintSelect"), QStringLiteral("Print Menue..."), {}, nullptr);
     Action_PrintLabel = make(QStringLiteral("Action_PrintLabel"), QStringLiteral("Print Label"), {}, nullptr);
     Action_PrintReport = make(QStringLiteral("Action_PrintReport"), QStringLiteral("Print Report"), {}, nullptr);
@@ -287,9 +302,19 @@ void TXDGridEditFrame::createActions()
     Action_PrintDesign = make(QStringLiteral("Action_PrintDesign"), QStringLiteral("Design Print List"), {}, nullptr);
     Action_PrintDesign->setToolTip(QStringLiteral("Design Print List layout"));
     PopupMenu1->addSeparator();
-    for (QAction *hidden : {Action_PrintSelect, Action_PrintLabel, Action_PrintReport, Action_PrintDesign}) {
+    for (QAction *hidden : {Action_PrintLabel, Action_PrintReport}) {
         hidden->setVisible(false);
         hidden->setEnabled(false);
+    }
+    const std::pair<QAction *, TGridPrintAction> printActions[] = {{Action_Print, TGridPrintAction::PrintList},
+                                                                   {Action_PrintSelect, TGridPrintAction::PrintMenu},
+                                                                   {Action_PrintDesign, TGridPrintAction::DesignList}};
+    for (const auto &[action, kind] : printActions) {
+        action->setEnabled(static_cast<bool>(gridPrintHook()));
+        connect(action, &QAction::triggered, this, [this, kind = kind] {
+            if (gridPrintHook())
+                gridPrintHook()(*this, kind);
+        });
     }
     // The SQL filter dialog opens from here once it exists.
     Filter_Action = make(QStringLiteral("Filter_Action"), QStringLiteral("Filter (^F)"),

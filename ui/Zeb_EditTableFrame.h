@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QTableView>
+#include <functional>
 #include <memory>
 
 class DbDatabase;
@@ -200,6 +201,12 @@ private:
     bool syncQueued_ = false;
     std::unique_ptr<tDBMaskEditHelper> deleteHelper_;
 };
+
+// The print actions of a grid, carried out by the report module through the
+// hook it installs at start-up (before the first grid is made).
+enum class TGridPrintAction { PrintList, PrintMenu, DesignList };
+using TGridPrintHook = std::function<void(TXDGridEditFrame &frame, TGridPrintAction action)>;
+void SetGridPrintHook(TGridPrintHook hook);
 
 // The command-bus handler of a table shown in a grid without a mask frame,
 // registered under the table's name: DELETE ("NOCONFIRM" skips the question)

@@ -1,0 +1,17 @@
+#include "reports/ReportMailer.h"
+
+namespace {
+
+IReportMailer *registeredMailer = nullptr;
+
+} // namespace
+
+void RegisterReportMailer(IReportMailer *mailer)
+{
+    registeredMailer = mailer;
+}
+
+IReportMailer *ReportMailer()
+{
+    return registeredMailer;
+}
