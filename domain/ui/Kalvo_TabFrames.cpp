@@ -1,5 +1,7 @@
 #include "domain/ui/Kalvo_TabFrames.h"
 
+#include "domain/ui/Kalvo_LAAdressenFrame.h"
+
 #include <QWidget>
 #include <map>
 
@@ -9,6 +11,7 @@ namespace {
 std::map<int, TKalvoTabFrameFactory> BusinessTabFrames()
 {
     std::map<int, TKalvoTabFrameFactory> frames;
+    frames[30] = &TKalvo_LAAdressenFrame::CreateTabFrame;
     return frames;
 }
 
