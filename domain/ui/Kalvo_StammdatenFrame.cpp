@@ -6,6 +6,8 @@
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_Stammdaten.h"
 
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -93,6 +95,30 @@ TKalvo_StammdatenTabFrame::TKalvo_StammdatenTabFrame(QWidget *parent) : TZeb_DB_
 {
 }
 
+void TKalvo_StammdatenTabFrame::showEvent(QShowEvent *event)
+{
+    TZeb_DB_GenericMaskFrame::showEvent(event);
+    if (std::exchange(fitted_, true))
+        return;
+    tZeb_IniFile *desktop = DesktopIniFile();
+    if (desktop && desktop->ValueExists(objectName(), QStringLiteral("PageControl_A_Height")))
+        return;
+    QMetaObject::invokeMethod(this, &TKalvo_StammdatenTabFrame::fitMask, Qt::QueuedConnection);
+}
+
+void TKalvo_StammdatenTabFrame::fitMask()
+{
+    auto *scroll = qobject_cast<QScrollArea *>(PageControl_A->currentWidget());
+    if (!scroll || !scroll->widget())
+        return;
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int wanted = scroll->widget()->sizeHint().height() + PageControl_A->tabBar()->sizeHint().height() + 12;
+    const int mask = std::min(wanted, total * 3 / 5);
+    if (total > 0 && mask > sizes.value(0))
+        Splitter1->setSizes({mask, total - mask});
+}
+
 void TKalvo_StammdatenTabFrame::ActivateFrame(const QString &handler)
 {
     TZeb_DB_GenericMaskFrame::ActivateFrame(handler);
@@ -173,7 +199,8 @@ void TKalvo_StammdatenFrame::Open(TDBM1 &module, const QString &handlerName)
     SetHandlerNames(handlerName.isEmpty() ? HandlerNameFor(QStringLiteral("Stammdaten")) : handlerName);
     InitFrame();
     for (const StammdatenTab &tab : std::as_const(tabRegistry())) {
-        auto *page = new QWidget;
+        // On the tab control from the start: a frame made on a window of its own would offer "Schliessen".
+        auto *page = new QWidget(PageControl);
         page->setObjectName(QStringLiteral("TS_") + tab.name);
         auto *layout = new QVBoxLayout(page);
         layout->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,14 @@ public:
     explicit TKalvo_StammdatenTabFrame(QWidget *parent = nullptr);
     void ActivateFrame(const QString &handler) override;
     QString TabCaption;
+
+protected:
+    // The first time, without sizes of the user's: the mask gets the room its fields need.
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fitMask();
+    bool fitted_ = false;
 };
 
 // The fixed texts: before a text is stored, an empty Info takes Bezeichnung.

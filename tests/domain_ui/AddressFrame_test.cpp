@@ -127,6 +127,10 @@ TEST_P(AddressFrameTest, TheContactListOfAnAddressAnotherSessionHoldsRefusesEdit
     const QString number = field(QStringLiteral("KundenNummer"));
     DbTable *contacts = dbm->Table(QStringLiteral("Ansprechpartner"));
     ASSERT_EQ(contacts->recordCount(), 1);
+    // The lists show the rows of the address they stand beside.
+    QApplication::processEvents();
+    EXPECT_EQ(frame->AnsprechpartnerFrame->Grid->GridModel()->rowCount(), 1);
+    EXPECT_EQ(frame->SonderpreislisteFrame->Grid->GridModel()->rowCount(), 0);
 
     std::unique_ptr<DbDatabase> second = handle->openDatabase();
     ASSERT_TRUE(second);
