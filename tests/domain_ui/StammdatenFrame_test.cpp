@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QTabWidget>
 
 namespace {
@@ -124,6 +125,26 @@ TEST_P(StammdatenFrameTest, AFixedTextWithoutInfoTakesItsDesignation)
         ASSERT_TRUE(texts->PostDataSet(texts->DataTable(), false, nullptr, false)) << user.all().toStdString();
         EXPECT_EQ(GetFesttext(*db, QString::fromLatin1(c.key), true), QString::fromUtf8(c.stored)) << c.key;
     }
+}
+
+TEST_P(StammdatenFrameTest, AmountsShowAsNumbersInTheMask)
+{
+    open();
+    auto *rates = qobject_cast<TMaskEditBaseFrame *>(window->TabFrame(captions().indexOf("Pauschsaetze")));
+    ASSERT_NE(rates, nullptr);
+    ASSERT_TRUE(
+        rates->DataTable()->locate({QStringLiteral("Schluessel")}, {QStringLiteral("AUSGANGSART-K-Post-NN")}, false));
+    auto *flat = rates->findChild<QLineEdit *>(QStringLiteral("DBEdit_Pauschale"));
+    auto *shipping = rates->findChild<QLineEdit *>(QStringLiteral("DBEdit_Versand"));
+    ASSERT_NE(flat, nullptr);
+    ASSERT_NE(shipping, nullptr);
+    EXPECT_FALSE(flat->text().contains(QLatin1Char('*'))) << flat->text().toStdString();
+    EXPECT_DOUBLE_EQ(QString(flat->text()).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(), 9.0)
+        << flat->text().toStdString();
+    EXPECT_DOUBLE_EQ(QString(shipping->text()).replace(QLatin1Char(','), QLatin1Char('.')).trimmed().toDouble(), 16.0)
+        << shipping->text().toStdString();
+    // Shown as stored, so the mask sees no change of its own.
+    EXPECT_FALSE(ControlDiffersFromField(flat));
 }
 
 TEST_P(StammdatenFrameTest, TabCommandsSelectAndActivateAndGetstammdataStaysWithTheMasterData)
