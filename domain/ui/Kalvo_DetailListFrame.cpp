@@ -120,6 +120,14 @@ bool TKalvo_DetailListFrame::EditDataSet(DbDataSet *table)
     return true;
 }
 
+bool TKalvo_DetailListFrame::SearchDataSet(DbDataSet *table, const QString &text, bool modal)
+{
+    if (OwnerHandler().isEmpty() || OwnerHandler().compare(HandlerName(), Qt::CaseInsensitive) == 0)
+        return TMaskEditMainFrame::SearchDataSet(table, text, modal);
+    SendCommand(OwnerHandler(), QStringLiteral("ACTIVEHANDLER"), OwnerHandler());
+    return SendCommand(OwnerHandler(), modal ? QStringLiteral("SEARCHMODAL") : QStringLiteral("SEARCH"), text);
+}
+
 bool TKalvo_DetailListFrame::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && Grid && watched == Grid->XDBGrid)

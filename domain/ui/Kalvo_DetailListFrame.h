@@ -27,6 +27,8 @@ public:
     void ActivateFrame(const QString &handler) override;
     bool InsertDataSet(DbDataSet *table, const QString &args) override;
     bool EditDataSet(DbDataSet *table) override;
+    // The list has no fields to search in: a search from it searches the owner's records.
+    bool SearchDataSet(DbDataSet *table, const QString &text, bool modal) override;
     // Answers whether the owner's record is not to be changed.
     bool OwnerReadOnly() const;
 

@@ -243,6 +243,14 @@ TEST_P(AddressFrameTest, DetailTabsAreChosenByTheHandlerNamePrefix)
     frame->AnsprechpartnerFrame->ActivateFrame(QString());
     EXPECT_EQ(frame->ActiveHandler(), QStringLiteral("Ansprechpartner"));
     EXPECT_EQ(frame->PageControl_3->currentIndex(), 0);
+    // "Suchen" from the list searches the addresses: the list has no fields to search in.
+    frame->Action_Search->trigger();
+    EXPECT_TRUE(frame->InSearchMode());
+    EXPECT_FALSE(frame->AnsprechpartnerFrame->InSearchMode());
+    EXPECT_EQ(frame->ActiveHandler(), QStringLiteral("Adressen"));
+    send(QStringLiteral("Adressen"), QStringLiteral("CANCELFILTER"));
+    frame->ExecuteSearch(true);
+    EXPECT_FALSE(frame->InSearchMode());
     // The special prices say only that they are active.
     frame->SonderpreislisteFrame->ActivateFrame(QString());
     EXPECT_EQ(frame->ActiveHandler(), QStringLiteral("Sonderpreisliste"));
