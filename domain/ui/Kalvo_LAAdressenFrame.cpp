@@ -200,6 +200,20 @@ bool TKalvo_LAAdressenFrame::Open(TDBM1 &module, const QString &handlerName)
         }
     }
     PageControl_3->setTabEnabled(kTabGekaufteArtikel, bought_ != nullptr);
+    // The copy reads the customer's lines when the address moves; its list
+    // reads them again once that is done, and once for a burst of moves.
+    boughtHook_ = addresses->events.afterScroll.subscribe([this](DbDataSet &) {
+        if (PageControl_3->currentIndex() != kTabGekaufteArtikel || std::exchange(boughtQueued_, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                boughtQueued_ = false;
+                if (GekaufteArtikelGrid->Table() && GekaufteArtikelGrid->Table()->isOpen())
+                    GekaufteArtikelGrid->Refresh();
+            },
+            Qt::QueuedConnection);
+    });
     restoreSettings();
     return true;
 }

@@ -55,6 +55,8 @@ private:
 
     QPointer<TDBM1> module_;
     QPointer<TZebDataSource> bought_; // a clone of the order lines, linked while its tab is shown
+    DbSubscription boughtHook_;
+    bool boughtQueued_ = false;
     bool importUpdate_ = false;
     bool settingsRestored_ = false;
 };

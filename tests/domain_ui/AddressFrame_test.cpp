@@ -279,13 +279,18 @@ TEST_P(AddressFrameTest, TheBoughtArticlesFollowTheAddressOnlyOnTheirTabAndStayR
         EXPECT_EQ(grid->Table()->findField(QStringLiteral("KundenNummer"))->asString(), bern);
         grid->Table()->next();
     }
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GridModel()->rowCount(), expected);
     // Another customer: the list follows.
-    locate(QStringLiteral("Hamburger Teekontor GmbH"));
-    const QString hamburg = field(QStringLiteral("KundenNummer"));
-    EXPECT_EQ(
-        grid->Table()->recordCount(),
-        scalar(QStringLiteral("SELECT COUNT(*) FROM \"Verkauf-Artikel\" WHERE \"KundenNummer\" = '%1'").arg(hamburg))
-            .toLongLong());
+    locate(QStringLiteral("Teestube Aare GmbH"));
+    const QString aare = field(QStringLiteral("KundenNummer"));
+    const qint64 aareLines =
+        scalar(QStringLiteral("SELECT COUNT(*) FROM \"Verkauf-Artikel\" WHERE \"KundenNummer\" = '%1'").arg(aare))
+            .toLongLong();
+    ASSERT_NE(aareLines, expected);
+    EXPECT_EQ(grid->Table()->recordCount(), aareLines);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GridModel()->rowCount(), aareLines);
     // What was sold is not changed here, and the order lines of the orders keep their link.
     ASSERT_TRUE(addresses()->locate({QStringLiteral("KundenNummer")}, {bern}, false));
     EXPECT_FALSE(grid->Table()->edit());
