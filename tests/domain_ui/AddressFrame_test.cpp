@@ -143,6 +143,18 @@ TEST_P(AddressFrameTest, TheContactListOfAnAddressAnotherSessionHoldsRefusesEdit
     QString flags;
     ASSERT_TRUE(send(QStringLiteral("Ansprechpartner"), QStringLiteral("CHECKACCESS"), QString(), &flags));
     EXPECT_EQ(flags, QStringLiteral("0,0,0"));
+    // Each right is refused by its name (the installed names, delete the fifth word).
+    struct Right {
+        int action;
+        const char *name;
+    };
+    for (const Right &right : {Right{ACCESS_ADD, "Neuer Datensatz"}, Right{ACCESS_EDIT, "Datensatz bearbeiten"},
+                               Right{ACCESS_DELETE, "Datensatz löschen"}}) {
+        user.boxes.clear();
+        EXPECT_FALSE(CheckAccess(contacts, nullptr, right.action)) << right.name;
+        EXPECT_EQ(user.count(10011), 1) << right.name;
+        EXPECT_TRUE(user.all().contains(QString::fromUtf8(right.name))) << user.all().toStdString();
+    }
     frame->AnsprechpartnerFrame->Grid->AddRow();
     send(QStringLiteral("Ansprechpartner"), QStringLiteral("DELETE"), QStringLiteral("NOCONFIRM"));
     TXDGridModel *model = frame->AnsprechpartnerFrame->Grid->GridModel();
