@@ -44,30 +44,30 @@ void TKalvo_DetailListFrame::InitMaskFrame(TZebDataSource *source, TXDGridEditFr
     DbDataSet *table = DataTable();
     if (!table)
         return;
-    // The rights check lets a refused delete right pass when the right has no
-    // name; the rows of a record that is not to be changed stay as they are
-    // on every path (grid cells, keys, commands).
+    // The rights check guards the grid's and the mask's own paths; the rows of
+    // a record that is not to be changed also stay as they are when anything
+    // else changes the table.
     auto refuse = [this](DbDataSet &rows) { return &rows != DataTable() || !OwnerReadOnly(); };
     insertGuard_ = table->events.beforeInsert.subscribe(refuse);
+    editGuard_ = table->events.beforeEdit.subscribe(refuse);
+    deleteGuard_ = table->events.beforeDelete.subscribe(refuse);
     // The table reads the master's rows when the master moves; the grid
     // reads them again once that is done, and once for a burst of moves.
     auto *linked = qobject_cast<DbTable *>(table);
-    if (linked && linked->masterSource()) {
-        masterHook_ = linked->masterSource()->events.afterScroll.subscribe([this](DbDataSet &) {
-            if (std::exchange(refreshQueued_, true))
-                return;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    refreshQueued_ = false;
-                    if (GridFrame() && GridFrame()->Table())
-                        GridFrame()->Refresh();
-                },
-                Qt::QueuedConnection);
-        });
-    }
-    editGuard_ = table->events.beforeEdit.subscribe(refuse);
-    deleteGuard_ = table->events.beforeDelete.subscribe(refuse);
+    if (!linked || !linked->masterSource())
+        return;
+    masterHook_ = linked->masterSource()->events.afterScroll.subscribe([this](DbDataSet &) {
+        if (std::exchange(refreshQueued_, true))
+            return;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                refreshQueued_ = false;
+                if (GridFrame() && GridFrame()->Table())
+                    GridFrame()->Refresh();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool TKalvo_DetailListFrame::OwnerReadOnly() const

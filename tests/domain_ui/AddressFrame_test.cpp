@@ -172,6 +172,12 @@ TEST_P(AddressFrameTest, TheContactListOfAnAddressAnotherSessionHoldsRefusesEdit
             .toString(),
         QStringLiteral("Petersen"));
 
+    // Nor does the table take a change from anywhere else.
+    ASSERT_TRUE(contacts->first());
+    EXPECT_FALSE(contacts->edit());
+    EXPECT_FALSE(contacts->remove());
+    EXPECT_EQ(count(QStringLiteral("Ansprechpartner"), number), 1);
+
     // Once the other session lets go, the list takes a new contact.
     ASSERT_TRUE(theirs.cancel());
     ASSERT_TRUE(send(QStringLiteral("Ansprechpartner"), QStringLiteral("CHECKACCESS"), QString(), &flags));
