@@ -196,7 +196,10 @@ bool CheckAccess(DbDataSet *dataSet, tZeb_MemIniFile *iniFile, int action)
     const QString stations = ReadEnciphered(iniFile, StationListKey(action));
     if (flag != QLatin1String("0") && !StationListed(stations))
         return true;
-    const QString actionName = ExtractWord(action + 1, MessageText(10012, QString()), QStringLiteral(","));
+    // The names keep their places, empty ones included: in "Datensatzrechte,Neuer Datensatz,Datensatz
+    // bearbeiten,,Datensatz löschen" deleting (4) is named by the fifth word. Skipping the empty word left
+    // deleting without a name, and a refused delete right then let the delete pass.
+    const QString actionName = MessageText(10012, QString()).split(QLatin1Char(',')).value(action).trimmed();
     const QString password = ReadEnciphered(iniFile, QStringLiteral("ActionPW"));
     if (password.isEmpty()) {
         if (flag == QLatin1String("0") && actionName.isEmpty())

@@ -6,6 +6,11 @@
 
 namespace {
 
+// An amount reads as a number wherever a value is shown or compared as one
+// (picture masks, number conversions); without the converter a mask showed
+// every amount as "*".
+const bool kMoneyReadsAsNumber = QMetaType::registerConverter<Money, double>(&Money::toDouble);
+
 struct TypeName {
     DbFieldType type;
     const char *name;
