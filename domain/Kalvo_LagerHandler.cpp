@@ -5,6 +5,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DB_DataModul.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbQuery.h"
@@ -125,6 +126,14 @@ QString TKalvo_LagerHandler::receive(const QString &parameters)
         ShowWarning(0, QStringLiteral("Artikelnummer:<") + line.article + QStringLiteral("> nicht gefunden"));
         return QStringLiteral("FALSE");
     }
+    // An article another station is editing would take the orders' part of
+    // the line but not its stock, and the receipt would count the line as
+    // booked: such a line waits for the next booking as a whole.
+    DbTable article(db);
+    article.setTableName(table());
+    if (article.open() && article.locate({QStringLiteral("Artikelnummer")}, {line.article}) &&
+        RecordIsLocked(&article, true))
+        return QStringLiteral("FALSE");
     // The supplier orders or call-offs of the line are marked delivered by
     // their own handler; it answers whether it did and the supplier number.
     const QStringList remarkWords = WordList(line.remark, QStringLiteral(", "));
@@ -138,8 +147,10 @@ QString TKalvo_LagerHandler::receive(const QString &parameters)
     QString orders;
     const bool forwarded =
         SendCommandLine(callOff ? QStringLiteral("LagerAbruf") : QStringLiteral("LagerLieferschein"), forward, orders);
-    const bool ordersUpdated = forwarded && TextToBool(Field(orders, 1), false);
-    QString supplier = forwarded ? Field(orders, 2) : QString();
+    // The order lists answer "true," + the supplier number.
+    const QString reply = QString(orders).replace(QLatin1Char(','), QLatin1Char(';'));
+    const bool ordersUpdated = forwarded && TextToBool(Field(reply, 1), false);
+    QString supplier = forwarded ? Field(reply, 2) : QString();
     if (supplier.isEmpty())
         supplier = find.values().value(0).toString();
     QString answer = ordersUpdated ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
