@@ -326,6 +326,39 @@ QString ArticleOrderParameters(const QString &article, const QString &supplier, 
                              qUtf8Printable(harvest), "", slot, qUtf8Printable(contract));
 }
 
+bool SendArticleOrder(DbDatabase &database, const QString &articleTable, const QString &article, ArticleOrderKind kind,
+                      int slot, int packs, QString *answer)
+{
+    DbQuery query(&database);
+    query.setSql(
+        QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(Q(articleTable), Q(QStringLiteral("Artikelnummer"))));
+    query.setParams({article});
+    if (!query.open() || query.isEmpty())
+        return false;
+    DataSetArticle record(query);
+    const int n = slot >= 1 && slot <= kSupplierSlots ? slot : ActiveSlot(record);
+    if (n < 1)
+        return false;
+    const QString suffix = QString::number(n);
+    const QString supplier = record.text(QStringLiteral("LieferKundennummer") + suffix);
+    if (supplier.isEmpty())
+        return false;
+    const QString parameters = ArticleOrderParameters(
+        article, supplier, packs, record.number(QStringLiteral("Bestellgewicht")),
+        record.text(QStringLiteral("BestellEinheit")), record.number(QStringLiteral("Einkaufspreisohne") + suffix),
+        record.text(QStringLiteral("DatumErnte") + suffix), n,
+        kind == ArticleOrderKind::ContractCallOff ? record.text(QStringLiteral("KontraktNr") + suffix) : QString());
+    static const char *const words[] = {"BUCHELAGERLEFERSCHEIN", "LAGERLEFERSCHEINKONTRAKT", "LAGERLEFERSCHEINABRUF",
+                                        "LAGERABRUF"};
+    const QString handler =
+        kind == ArticleOrderKind::WarehouseCallOff ? QStringLiteral("LagerAbruf") : QStringLiteral("LagerLieferschein");
+    QString result;
+    const bool sent = SendCommandFull(handler, QLatin1String(words[int(kind)]), parameters, result);
+    if (answer)
+        *answer = result;
+    return sent && TextToBool(result, false);
+}
+
 SupplierReceiptCommand SupplierReceiptCommand::Parse(const QString &parameters)
 {
     SupplierReceiptCommand c;

@@ -97,6 +97,16 @@ QString ArticleOrderParameters(const QString &article, const QString &supplier, 
                                const QString &unit, double price, const QString &harvest, int slot,
                                const QString &contract);
 
+// The order actions of the article mask without a window: the values of the
+// article's supplier slot (the active one for 0) with the packs given go as
+// BUCHELAGERLEFERSCHEIN, LAGERLEFERSCHEINKONTRAKT, LAGERLEFERSCHEINABRUF (with
+// the slot's KontraktNr) to the order list, or as LAGERABRUF to the
+// warehouse call-off list. False when the article or the slot's supplier is
+// missing or the list refused; `answer` gets the list's answer.
+enum class ArticleOrderKind { Order, Contract, ContractCallOff, WarehouseCallOff };
+bool SendArticleOrder(DbDatabase &database, const QString &articleTable, const QString &article, ArticleOrderKind kind,
+                      int slot, int packs, QString *answer = nullptr);
+
 // LAGERZUGANG on the order list: 1 article, 2 delivery-note number, 3 date,
 // 4 order-reference prefix, 5 packs, 6 weight per pack, 7 contract number
 // (on the warehouse list the remark), 8 supplier slot.
@@ -139,6 +149,16 @@ public:
     bool CallOffContract(const SupplierOrderCommand &command);
     // A call-off from the external warehouse (LagerAbruf).
     bool WarehouseCallOff(const SupplierOrderCommand &command);
+
+    // The order actions of the article mask without a window: the values of the
+    // article's supplier slot (the active one for 0) with the packs given go as
+    // BUCHELAGERLEFERSCHEIN, LAGERLEFERSCHEINKONTRAKT, LAGERLEFERSCHEINABRUF (with
+    // the slot's KontraktNr) to the order list, or as LAGERABRUF to the
+    // warehouse call-off list. False when the article or the slot's supplier is
+    // missing or the list refused; `answer` gets the list's answer.
+    enum class ArticleOrderKind { Order, Contract, ContractCallOff, WarehouseCallOff };
+    bool SendArticleOrder(DbDatabase &database, const QString &articleTable, const QString &article,
+                          ArticleOrderKind kind, int slot, int packs, QString *answer = nullptr);
 
     // LAGERZUGANG on the order list: "true," + the supplier number of the
     // last row booked, "false" when none was.

@@ -524,6 +524,31 @@ TEST_P(SupplierOrderTest, WarehouseCallOffAndItsReceipt)
               QStringList{QStringLiteral("6|150|OK|LS-4")});
 }
 
+TEST_P(SupplierOrderTest, ArticleMaskOrdersFromASupplierSlot)
+{
+    DbDatabase &db = *dbm->DataBase;
+    QString answer;
+    EXPECT_TRUE(
+        SendArticleOrder(db, QStringLiteral("Lager"), QStringLiteral("T-1"), ArticleOrderKind::Order, 2, 4, &answer));
+    EXPECT_EQ(answer, QStringLiteral("TRUE"));
+    EXPECT_EQ(rows(QStringLiteral("LagerLieferschein"), orderFields),
+              QStringList{QStringLiteral("70001|Teekontor Nord|D-200|2|4|B|")});
+    // Slot 0: the active slot, here for a call-off from the warehouse.
+    EXPECT_TRUE(
+        SendArticleOrder(db, QStringLiteral("Lager"), QStringLiteral("T-1"), ArticleOrderKind::WarehouseCallOff, 0, 2));
+    EXPECT_EQ(rows(QStringLiteral("LagerAbruf"),
+                   {QStringLiteral("KundenNummer"), QStringLiteral("Bestellmenge"), QStringLiteral("Bestelleinheit")}),
+              QStringList{QStringLiteral("70001|2|Sack")});
+    // The slot's contract is not open; slot 3 has no supplier; the article
+    // does not exist: nothing is ordered.
+    EXPECT_FALSE(
+        SendArticleOrder(db, QStringLiteral("Lager"), QStringLiteral("T-1"), ArticleOrderKind::ContractCallOff, 1, 2));
+    EXPECT_TRUE(logText().contains(QStringLiteral("No:20015")));
+    EXPECT_FALSE(SendArticleOrder(db, QStringLiteral("Lager"), QStringLiteral("T-1"), ArticleOrderKind::Order, 3, 2));
+    EXPECT_FALSE(SendArticleOrder(db, QStringLiteral("Lager"), QStringLiteral("T-9"), ArticleOrderKind::Order, 1, 2));
+    EXPECT_EQ(rows(QStringLiteral("LagerLieferschein"), {QStringLiteral("DatasetID")}).size(), 1);
+}
+
 KALVO_INSTANTIATE_ENGINES(SupplierOrderTest);
 
 } // namespace
