@@ -197,6 +197,16 @@ void ApplySupplierOrderDerived(ArticleRecord &row)
     row.setValue(QStringLiteral("Status"), SupplierOrderStatus(row));
 }
 
+void ApplySupplierOrderBeforeStore(DbDataSet &set, const QString &pieceUnits)
+{
+    NormalizeEmptyFields(&set);
+    DataSetArticle row(set);
+    const QString pack = row.text(QStringLiteral("LagerPack"));
+    if (!pack.trimmed().isEmpty())
+        ApplyPackText(row, pack, pack, pieceUnits);
+    ApplySupplierOrderDerived(row);
+}
+
 double GramFactor(const QString &orderUnit)
 {
     return IsGramUnit(orderUnit) ? 1000 : 1;
@@ -246,8 +256,9 @@ PackText ParsePackText(const QString &text)
 
 int ApplyPackText(ArticleRecord &row, const QString &text, const QString &oldText, const QString &pieceUnits)
 {
-    const QString status = row.text(QStringLiteral("Status"));
-    if (status != QLatin1String("B") && status != QLatin1String("R")) {
+    // A row not stored yet has no status and takes its pack.
+    const QString status = row.text(QStringLiteral("Status")).trimmed();
+    if (!status.isEmpty() && status != QLatin1String("B") && status != QLatin1String("R")) {
         row.setValue(QStringLiteral("LagerPack"), oldText);
         return 20033;
     }
@@ -686,11 +697,8 @@ bool SupplierOrderService::WarehouseCallOff(const SupplierOrderCommand &command)
     }
     // The pack text decides unit and weight per pack while the row is open.
     const QString pack = command.packText.isEmpty() ? row.text(QStringLiteral("LagerPack")) : command.packText;
-    if (!pack.isEmpty() && (!before || pack != oldPack)) {
-        ApplySupplierOrderDerived(row);
-        if (ApplyPackText(row, pack, oldPack, settings_.pieceUnits) != 0)
-            ShowWarning(20033, command.article);
-    }
+    if (!pack.isEmpty() && (!before || pack != oldPack) && ApplyPackText(row, pack, oldPack, settings_.pieceUnits) != 0)
+        ShowWarning(20033, command.article);
     row.setValue(QStringLiteral("Bearbeiter"), UserName());
     if (row.text(QStringLiteral("Li_BestellNr")).isEmpty())
         row.setValue(QStringLiteral("Li_BestellNr"), command.article);
@@ -1009,6 +1017,22 @@ QList<qint64> SupplierOrderService::SearchReference(const QString &reference)
         for (query.first(); !query.eof(); query.next())
             ids << query.values().value(0).toLongLong();
     return ids;
+}
+
+void UpdateContractRests(DbDatabase &database, const QString &table, const QString &articleTable)
+{
+    DbQuery articles(&database);
+    articles.setSql(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %3 = ? ORDER BY %1")
+                        .arg(Q(QStringLiteral("ArtikelNummer")), Q(table), Q(QStringLiteral("Kontrakt"))));
+    articles.setParams({true});
+    if (!articles.open())
+        return;
+    QStringList numbers;
+    for (articles.first(); !articles.eof(); articles.next())
+        numbers << articles.values().value(0).toString();
+    SupplierOrderService service(database, table, articleTable, LagerSettings::Read());
+    for (const QString &number : numbers)
+        service.UpdateArticleContractRest(number);
 }
 
 // ---- the handler

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class DbDataSet;
 class DbDatabase;
 class DbTable;
 class tZeb_MemIniFile;
@@ -28,6 +29,11 @@ void ApplySupplierOrderDerived(ArticleRecord &row);
 //   contract: "KT" without KontraktNr, "KO" while a rest is open, else "OK".
 QString SupplierOrderStatus(const ArticleRecord &row);
 
+// What a list does to a row it stores without a window (the demo loader):
+// empty fields become "" or 0, a pack text (LagerPack) sets unit and weight
+// per pack, then the derived values and the status.
+void ApplySupplierOrderBeforeStore(DbDataSet &row, const QString &pieceUnits);
+
 // 1000 for an order unit in grams ("GR,G,GRAMM"), else 1: delivered weights
 // per pack come in kilograms and are stored in the order's unit.
 double GramFactor(const QString &orderUnit);
@@ -46,7 +52,7 @@ struct PackText {
 };
 PackText ParsePackText(const QString &text);
 // The pack text rule of a warehouse call-off: only a row in status "B" or
-// "R" takes `text` (BestellEinheit := unit, Bestellgewicht := number, at
+// "R" (or not stored yet, without a status) takes `text` (BestellEinheit := unit, Bestellgewicht := number, at
 // least 1 for a piece unit); any other row gets `oldText` back and the
 // answer is message 20033 (0 when the text was taken).
 int ApplyPackText(ArticleRecord &row, const QString &text, const QString &oldText, const QString &pieceUnits);
@@ -198,6 +204,9 @@ private:
     QString articleTable_;
     LagerSettings settings_;
 };
+
+// KontraktRest of every article that has contract rows in `table`.
+void UpdateContractRests(DbDatabase &database, const QString &table, const QString &articleTable);
 
 // The services registered under the list handlers' names
 // ("LagerLieferschein", "LagerAbruf"); the list windows register under the

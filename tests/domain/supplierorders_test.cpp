@@ -124,7 +124,10 @@ TEST(SupplierOrderRules, PackTextAndReferenceMerge)
         EXPECT_DOUBLE_EQ(row.number(QStringLiteral("Bestellgewicht")), c.weight) << c.text;
         EXPECT_EQ(row.text(QStringLiteral("LagerPack")), QLatin1String(c.text));
     }
-    // A delivered row keeps its pack.
+    // A new row without a status takes it; a delivered row keeps its pack.
+    HashRecord fresh({});
+    EXPECT_EQ(ApplyPackText(fresh, QStringLiteral("Kiste 12"), QString(), pieces), 0);
+    EXPECT_DOUBLE_EQ(fresh.number(QStringLiteral("Bestellgewicht")), 12);
     HashRecord done({{QStringLiteral("Status"), QStringLiteral("OK")},
                      {QStringLiteral("Bestelleinheit"), QStringLiteral("kg")},
                      {QStringLiteral("Bestellgewicht"), 5.0}});
