@@ -844,7 +844,7 @@ QString SupplierOrderService::receive(const SupplierReceiptCommand &given, bool 
             if (!store(table, &before))
                 error = table.lastError().text();
             else if (!contract.isEmpty() && !bookContractDeliveries(contract, command.article))
-                error = database_.lastError().text();
+                error = QStringLiteral("Kontrakt ") + contract + QStringLiteral(" nicht aktualisiert");
             if (error.isEmpty() && transaction.commit())
                 answer = QStringLiteral("true,") + supplier;
             else if (error.isEmpty())
@@ -932,7 +932,7 @@ bool SupplierOrderService::UpdateArticleContractRest(const QString &article)
 bool SupplierOrderService::UpdateCallOffLists()
 {
     DbQuery rows(&database_);
-    rows.setSql(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5=? AND %2 > '' AND %6 IS NOT NULL ORDER BY %1")
+    rows.setSql(QStringLiteral("SELECT %1, %2, %3 FROM %4 WHERE %5=? AND %2 > '' AND %6 > '' ORDER BY %1")
                     .arg(Q(QStringLiteral("DatasetID")), Q(QStringLiteral("KontraktNr")),
                          Q(QStringLiteral("ArtikelNummer")), Q(table_), Q(QStringLiteral("Kontrakt")),
                          Q(QStringLiteral("Abrufliste"))));

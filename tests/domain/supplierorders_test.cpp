@@ -467,6 +467,31 @@ TEST_P(SupplierOrderTest, OneDeliveryIsSpreadOverThePlainOrdersItMatches)
     EXPECT_EQ(rows(QStringLiteral("LagerLieferschein"), {QStringLiteral("Liefermenge")}).value(2), QStringLiteral("5"));
 }
 
+TEST_P(SupplierOrderTest, AReceiptPassesOverARowAnotherStationEdits)
+{
+    for (const auto &[reference, packs] : {std::pair{"B-7/1", 4}, std::pair{"B-7/2", 6}})
+        addRow(QStringLiteral("LagerLieferschein"), {{QStringLiteral("ArtikelNummer"), QStringLiteral("T-1")},
+                                                     {QStringLiteral("KundenNummer"), QStringLiteral("70001")},
+                                                     {QStringLiteral("Bestellref"), QLatin1String(reference)},
+                                                     {QStringLiteral("Bestellmenge"), packs},
+                                                     {QStringLiteral("Bestellgewicht"), 1},
+                                                     {QStringLiteral("Kontrakt"), false}});
+    std::unique_ptr<DbDatabase> other = handle->openDatabase();
+    ASSERT_TRUE(other);
+    DbTable locked(other.get());
+    locked.setTableName(QStringLiteral("LagerLieferschein"));
+    ASSERT_TRUE(locked.open());
+    ASSERT_TRUE(locked.locate({QStringLiteral("Bestellref")}, {QStringLiteral("B-7/1")}));
+    ASSERT_TRUE(locked.edit());
+    EXPECT_EQ(send(QStringLiteral("LagerLieferschein"), QStringLiteral("LAGERZUGANG T-1;LS-1 ; ;B-7 ;4; 1; ; 0")),
+              QStringLiteral("true,70001"));
+    EXPECT_EQ(rows(QStringLiteral("LagerLieferschein"), {QStringLiteral("Liefermenge")}),
+              (QStringList{QStringLiteral("0"), QStringLiteral("4")}));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Lagerzugang: Datensatz gesperrt, nicht gebucht: LagerLieferschein")))
+        << logText().toStdString();
+    ASSERT_TRUE(locked.cancel());
+}
+
 TEST_P(SupplierOrderTest, ReferencesWithQuotesAndWildcardsFindOnlyThemselves)
 {
     const QStringList references{QStringLiteral("O'Neil 50%_A"), QStringLiteral("O'Neil 50%XA"),
