@@ -314,6 +314,8 @@ TEST_P(SupplierOrderTest, OrdersAskForOpenOrdersAndKeepTheirSupplierSlot)
     // An order of slot 2 finds the row of slot 1: refused, nothing changes.
     EXPECT_EQ(order(QStringLiteral("BUCHELAGERLEFERSCHEIN"), 3, 2), QStringLiteral("FALSE"));
     EXPECT_TRUE(logText().contains(QStringLiteral("No:20034"))) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral(";Bestellung ändern;T-1;D-100=D-200;70001=70001;1=2;")))
+        << logText().toStdString();
     EXPECT_TRUE(logText().contains(QStringLiteral("BestellungAbbruch: LagerNr:(T-1)")));
     EXPECT_EQ(rows(QStringLiteral("LagerLieferschein"), orderFields),
               QStringList{QStringLiteral("70001|Teekontor Nord|D-100|1|5|B|25001")});
@@ -388,6 +390,7 @@ TEST_P(SupplierOrderTest, ContractCallOffAndReceipt)
     EXPECT_EQ(order(QStringLiteral("LAGERLEFERSCHEINABRUF"), 10, 1, QString(), QStringLiteral("K-7")),
               QStringLiteral("FALSE"));
     EXPECT_TRUE(logText().contains(QStringLiteral("No:20014"))) << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral(";T-1;10 x 1.0 kg;8 x 2 kg"))) << logText().toStdString();
     EXPECT_EQ(rows(QStringLiteral("LagerLieferschein"), {QStringLiteral("DatasetID")}).size(), 1);
 
     int asked = 0;
