@@ -8,8 +8,10 @@
 // marked delivered, and a call-off's contract takes the delivered sums and
 // the article its contract rest) and then raises the article's stock and
 // records the movement. Half the lines are plain orders, half call-offs of
-// a contract each. Counter lines_per_s; the run fails unless every line,
-// order, contract and stock is booked.
+// a contract each. The time is that of the booking alone (preparing and
+// removing the database are left out); counters lines_per_s and
+// booking_cpu_ms (processor time of the booking). The run fails
+// unless every line, order, contract and stock is booked.
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_MessageController.h"
 #include "data/engine/Zeb_DbDatabase.h"
@@ -29,6 +31,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -135,11 +138,20 @@ bool AllBooked(DbDatabase &db)
     return check.open() && check.values().value(0).toDouble() == 12.0 * kLines;
 }
 
+// The processor time of this thread: the booking's own cost, whatever else
+// the machine runs.
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + now.tv_nsec / 1e9;
+}
+
 void DeliveryNote100(benchmark::State &state, DbEngine engine)
 {
     double perSecond = 0;
+    double cpuSeconds = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         QTemporaryDir work;
         QDir::setCurrent(work.path());
         FreshDatabase fresh(engine);
@@ -160,22 +172,23 @@ void DeliveryNote100(benchmark::State &state, DbEngine engine)
             receipt.input = {false, ArticleNumber(i), 2, -1, 1, QStringLiteral("kg"), QStringLiteral("1"), Contract(i)};
             receipt.AddLine();
         }
-        state.ResumeTiming();
         QElapsedTimer clock;
         clock.start();
+        const double cpuBefore = ThreadCpuSeconds();
         const ReceiptSummary summary = receipt.Book();
-        perSecond = kLines / (clock.nsecsElapsed() / 1e9);
-        state.PauseTiming();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        cpuSeconds = ThreadCpuSeconds() - cpuBefore;
+        state.SetIterationTime(seconds);
+        perSecond = kLines / seconds;
         if (summary.sent != kLines || summary.deliveryNotes != kLines || summary.stock != kLines ||
             !AllBooked(*fresh.db)) {
             std::printf("sent %d, delivery notes %d, stock %d\n", summary.sent, summary.deliveryNotes, summary.stock);
             state.SkipWithError("delivery note not booked");
             return;
         }
-        fresh.db.reset();
-        state.ResumeTiming();
     }
     state.counters["lines_per_s"] = perSecond;
+    state.counters["booking_cpu_ms"] = cpuSeconds * 1000;
 }
 
 void Register(DbEngine engine)
@@ -184,7 +197,7 @@ void Register(DbEngine engine)
     benchmark::RegisterBenchmark((e + "/Receipt/DeliveryNote100").c_str(), DeliveryNote100, engine)
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond)
-        ->UseRealTime();
+        ->UseManualTime();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "data/engine/Zeb_DbRowUpdate.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbTransaction.h"
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_StockBooking.h"
 
@@ -126,13 +127,15 @@ QString TKalvo_LagerHandler::receive(const QString &parameters)
         ShowWarning(0, QStringLiteral("Artikelnummer:<") + line.article + QStringLiteral("> nicht gefunden"));
         return QStringLiteral("FALSE");
     }
-    // An article another station is editing would take the orders' part of
-    // the line but not its stock, and the receipt would count the line as
-    // booked: such a line waits for the next booking as a whole.
+    // The line books its orders and its stock in one transaction: both or
+    // neither, so that a line the receipt does not mark can be sent again.
+    // An article another station is editing is not waited for while the
+    // orders are held: the line waits for the next booking.
     DbTable article(db);
     article.setTableName(table());
-    if (article.open() && article.locate({QStringLiteral("Artikelnummer")}, {line.article}) &&
-        RecordIsLocked(&article, true))
+    const std::optional<QString> quoted = QuoteSqlString(line.article);
+    if (quoted && article.setFilter(QStringLiteral("Artikelnummer=") + *quoted) && article.setFiltered(true) &&
+        article.open() && !article.isEmpty() && RecordIsLocked(&article, true))
         return QStringLiteral("FALSE");
     // The supplier orders or call-offs of the line are marked delivered by
     // their own handler; it answers whether it did and the supplier number.
@@ -144,6 +147,7 @@ QString TKalvo_LagerHandler::receive(const QString &parameters)
                                               qUtf8Printable(line.article), qUtf8Printable(line.deliveryNote),
                                               qUtf8Printable(line.date), qUtf8Printable(line.orderReference),
                                               line.packs, line.weight, qUtf8Printable(line.remark), line.slot);
+    DbTransaction transaction(*db);
     QString orders;
     const bool forwarded =
         SendCommandLine(callOff ? QStringLiteral("LagerAbruf") : QStringLiteral("LagerLieferschein"), forward, orders);
@@ -156,8 +160,15 @@ QString TKalvo_LagerHandler::receive(const QString &parameters)
     QString answer = ordersUpdated ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     bool stockChanged = false;
     QString error;
-    if (ReceiveStock(*db, table(), line, supplier, settings_, &stockChanged, &error) == BookingOutcome::Failed)
+    if (ReceiveStock(*db, table(), line, supplier, settings_, &stockChanged, &error) == BookingOutcome::Failed) {
+        transaction.rollback();
         ShowError(0, error);
+        return QStringLiteral("FALSE");
+    }
+    if (!transaction.commit()) {
+        ShowError(0, transaction.error().text());
+        return QStringLiteral("FALSE");
+    }
     if (stockChanged)
         answer += QStringLiteral(";TRUE");
     return answer;
