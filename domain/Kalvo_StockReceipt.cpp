@@ -1,6 +1,5 @@
 #include "domain/Kalvo_StockReceipt.h"
 
-#include "core/Zeb_Config.h"
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
