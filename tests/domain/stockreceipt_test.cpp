@@ -8,6 +8,7 @@
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "domain/Kalvo_StockBooking.h"
 #include "domain/Kalvo_StockReceipt.h"
 #include "domain/Kalvo_SupplierOrders.h"
 
@@ -73,6 +74,31 @@ TEST(StockReceiptLines, CodecAndGramUnits)
     EXPECT_EQ((ReceiptSummary{3, 1, 2}.Text()),
               QStringLiteral("Zugangsbuchung abgeschlossen; ;1 von 3 Lieferscheinen aktualisiert;2 von 3 "
                              "Lagerartikeln (Bestände) aktualisiert"));
+}
+
+TEST(StockReceiptLines, CommandTextIsWhatTheArticleTableReads)
+{
+    StockReceipt receipt(DefaultReceiptSettings());
+    receipt.date = QDate(2025, 3, 1);
+    receipt.ownReference = QStringLiteral("R-1");
+    const ReceiptLine line{
+        false, QStringLiteral("T-1"), 3, -1, 0.25, QStringLiteral("kg"), QStringLiteral("2"), QStringLiteral("K-7")};
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    // Without a delivery-note number the booking day stands in.
+    EXPECT_EQ(receipt.CommandText(line),
+              QStringLiteral("T-1 ;3 ;-1 ;0.25 ;kg ;2 ; K-7 ;%1 ;01.03.2025; R-1").arg(today));
+    receipt.deliveryNote = QStringLiteral("LS-9");
+    const StockReceiptLine parsed = StockReceiptLine::Parse(receipt.CommandText(line));
+    EXPECT_EQ(parsed.article, QStringLiteral("T-1"));
+    EXPECT_EQ(parsed.packs, 3);
+    EXPECT_DOUBLE_EQ(parsed.price, -1);
+    EXPECT_DOUBLE_EQ(parsed.weight, 0.25);
+    EXPECT_EQ(parsed.unit, QStringLiteral("kg"));
+    EXPECT_EQ(parsed.slot, 2);
+    EXPECT_EQ(parsed.remark, QStringLiteral("K-7"));
+    EXPECT_EQ(parsed.deliveryNote, QStringLiteral("LS-9"));
+    EXPECT_EQ(parsed.date, QStringLiteral("01.03.2025"));
+    EXPECT_EQ(parsed.orderReference, QStringLiteral("R-1"));
 }
 
 TEST(StockReceiptLines, NewDeliveryNoteAsksForUnbookedLines)
