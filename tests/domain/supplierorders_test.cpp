@@ -4,6 +4,7 @@
 
 #include "core/Zeb_Dialogs.h"
 #include "core/Zeb_Log.h"
+#include "core/Zeb_UserInterface.h"
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbTable.h"
@@ -553,6 +554,65 @@ TEST_P(SupplierOrderTest, WarehouseCallOffAndItsReceipt)
     EXPECT_EQ(rows(QStringLiteral("LagerAbruf"), {QStringLiteral("Liefermenge"), QStringLiteral("Liefergewicht"),
                                                   QStringLiteral("Status"), QStringLiteral("LieferscheinNr")}),
               QStringList{QStringLiteral("6|150|OK|LS-4")});
+}
+
+// A progress window whose "Abbrechen" is pressed at a given step.
+class ProgressUser final : public TUserInterface {
+public:
+    QStringList shown;
+    int cancelAt = 0; // 0: never
+
+    bool NeverBlocks() const override { return true; }
+    void Beep() override {}
+    MsgButton ShowBox(BoxKind, const QString &, const QList<MsgButton> &, QObject *) override { return MsgButton::No; }
+    bool AskPassword(QObject *, const QString &, const QString &, const QString &) override { return false; }
+    void ShowProgress(const QString &caption, int maximum1, const QString &, int, const QString &, const QString &info,
+                      bool) override
+    {
+        shown << QStringLiteral("%1 %2 %3").arg(caption).arg(maximum1).arg(info);
+    }
+    bool UpdateProgress(int position1, const QString &, int) override { return position1 != cancelAt; }
+    void CloseProgress() override { shown << QStringLiteral("close"); }
+    bool PickDate(QObject *, QDate &, const QString &, const QDate &) override { return false; }
+    int ChooseFromList(QObject *, QStringList &, int, bool, const QString &, TColor, QString &,
+                       const QString &) override
+    {
+        return -1;
+    }
+};
+
+TEST_P(SupplierOrderTest, CallOffListsMergeWithProgressAndStopWhenCancelled)
+{
+    for (const char *contract : {"K-1", "K-2"}) {
+        addRow(QStringLiteral("LagerLieferschein"), {{QStringLiteral("ArtikelNummer"), QStringLiteral("T-1")},
+                                                     {QStringLiteral("Kontrakt"), true},
+                                                     {QStringLiteral("KontraktNr"), QLatin1String(contract)}});
+        addRow(QStringLiteral("LagerLieferschein"),
+               {{QStringLiteral("ArtikelNummer"), QStringLiteral("T-1")},
+                {QStringLiteral("Kontrakt"), false},
+                {QStringLiteral("KontraktNr"), QLatin1String(contract)},
+                {QStringLiteral("Abrufliste"), QStringLiteral("01.04.: -") + QLatin1String(contract) + "/1"}});
+    }
+    ProgressUser user;
+    InstallUserInterface(&user);
+    user.cancelAt = 1;
+    EXPECT_EQ(send(QStringLiteral("LagerLieferschein"), QStringLiteral("UPDATEABRUFLISTE X")), QStringLiteral("FALSE"));
+    EXPECT_EQ(rows(QStringLiteral("LagerLieferschein"), {QStringLiteral("Abrufliste")}),
+              (QStringList{QString(), QStringLiteral("01.04.: -K-1/1"), QString(), QStringLiteral("01.04.: -K-2/1")}));
+    user.cancelAt = 0;
+    EXPECT_EQ(send(QStringLiteral("LagerLieferschein"), QStringLiteral("UPDATEABRUFLISTE X")), QStringLiteral("TRUE"));
+    InstallUserInterface(nullptr);
+    EXPECT_EQ(rows(QStringLiteral("LagerLieferschein"), {QStringLiteral("Abrufliste")}),
+              (QStringList{QStringLiteral("01.04.: -K-1/1"), QString(), QStringLiteral("01.04.: -K-2/1"), QString()}));
+    EXPECT_EQ(user.shown, (QStringList{QStringLiteral("Abrufliste aktualisieren:LagerLieferschein 2 Es werden 2 "
+                                                      "Datensätze bearbeitet"),
+                                       QStringLiteral("close"),
+                                       QStringLiteral("Abrufliste aktualisieren:LagerLieferschein 2 Es werden 2 "
+                                                      "Datensätze bearbeitet"),
+                                       QStringLiteral("close")}));
+    // The window commands are left to the list's frame.
+    QString answer;
+    EXPECT_FALSE(SendCommandLine(QStringLiteral("LagerLieferschein"), QStringLiteral("UPDATEABRUFLISTE ON"), answer));
 }
 
 TEST_P(SupplierOrderTest, ArticleMaskOrdersFromASupplierSlot)
