@@ -15,6 +15,7 @@
 #include "domain/Kalvo_OrderHeader.h"
 #include "domain/Kalvo_OrderLines.h"
 #include "domain/Kalvo_Stammdaten.h"
+#include "domain/Kalvo_SupplierOrders.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,8 @@ TDBM1::TDBM1(QObject *parent) : TDBM(parent)
     orderLines_ = std::make_unique<TKalvo_OrderLineService>();
     orderLines_->Attach(Table(QStringLiteral("VerkaufMaterial")));
     orders_ = std::make_unique<TKalvo_OrderHandler>();
+    supplierOrders_ = std::make_unique<TKalvo_SupplierOrderHandler>(QStringLiteral("LagerLieferschein"));
+    warehouseCallOffs_ = std::make_unique<TKalvo_SupplierOrderHandler>(QStringLiteral("LagerAbruf"));
 }
 
 TDBM1::~TDBM1() = default;

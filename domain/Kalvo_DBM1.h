@@ -10,6 +10,7 @@ class TKalvo_OrderHandler;
 class TKalvo_OrderLineService;
 class TKalvo_PreisstaffelHandler;
 class TKalvo_StammdatenHandler;
+class TKalvo_SupplierOrderHandler;
 
 // The domain database module: the business tables of the catalogue with a
 // data source "DS_" + object name each, details linked to their masters, the
@@ -60,6 +61,8 @@ private:
     std::unique_ptr<TKalvo_PreisstaffelHandler> preisstaffel_;
     std::unique_ptr<TKalvo_OrderLineService> orderLines_;
     std::unique_ptr<TKalvo_OrderHandler> orders_;
+    std::unique_ptr<TKalvo_SupplierOrderHandler> supplierOrders_;
+    std::unique_ptr<TKalvo_SupplierOrderHandler> warehouseCallOffs_;
 };
 
 // [LAGER] LAGERFileName of the program INI: the article table's name

@@ -19,6 +19,7 @@
 #include "domain/Kalvo_OrderLines.h"
 #include "domain/Kalvo_OrderTotals.h"
 #include "domain/Kalvo_Stammdaten.h"
+#include "domain/Kalvo_SupplierOrders.h"
 #include "domain/Kalvo_Units.h"
 
 #include <QDir>
@@ -182,6 +183,9 @@ void ApplyStoreRules(DbTable &table, DbDatabase &database, const DemoRecord &rec
         ApplyDemoOrderRules(table, database);
     } else if (name.compare(QLatin1String("Verkauf-Artikel"), Qt::CaseInsensitive) == 0) {
         ApplyDemoLineRules(table, database, record);
+    } else if (name.compare(QLatin1String("LagerLieferschein"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("LagerAbruf"), Qt::CaseInsensitive) == 0) {
+        ApplySupplierOrderBeforeStore(table, PieceUnitList());
     }
 }
 
@@ -264,6 +268,8 @@ DemoTableResult LoadTable(DbDatabase &database, const QString &tableName, const 
     }
     if (tableName.compare(QLatin1String("Verkauf-Artikel"), Qt::CaseInsensitive) == 0)
         UpdateDemoOrders(database);
+    if (tableName.compare(QLatin1String("LagerLieferschein"), Qt::CaseInsensitive) == 0)
+        UpdateContractRests(database, tableName, LagerFileName());
     if (!transaction.commit()) {
         result.errors << transaction.error().text();
         result.rows = 0;

@@ -5,12 +5,14 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
+#include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DB_DataModul.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbRowUpdate.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbTransaction.h"
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_StockBooking.h"
 
@@ -125,6 +127,16 @@ QString TKalvo_LagerHandler::receive(const QString &parameters)
         ShowWarning(0, QStringLiteral("Artikelnummer:<") + line.article + QStringLiteral("> nicht gefunden"));
         return QStringLiteral("FALSE");
     }
+    // The line books its orders and its stock in one transaction: both or
+    // neither, so that a line the receipt does not mark can be sent again.
+    // An article another station is editing is not waited for while the
+    // orders are held: the line waits for the next booking.
+    DbTable article(db);
+    article.setTableName(table());
+    const std::optional<QString> quoted = QuoteSqlString(line.article);
+    if (quoted && article.setFilter(QStringLiteral("Artikelnummer=") + *quoted) && article.setFiltered(true) &&
+        article.open() && !article.isEmpty() && RecordIsLocked(&article, true))
+        return QStringLiteral("FALSE");
     // The supplier orders or call-offs of the line are marked delivered by
     // their own handler; it answers whether it did and the supplier number.
     const QStringList remarkWords = WordList(line.remark, QStringLiteral(", "));
@@ -135,18 +147,28 @@ QString TKalvo_LagerHandler::receive(const QString &parameters)
                                               qUtf8Printable(line.article), qUtf8Printable(line.deliveryNote),
                                               qUtf8Printable(line.date), qUtf8Printable(line.orderReference),
                                               line.packs, line.weight, qUtf8Printable(line.remark), line.slot);
+    DbTransaction transaction(*db);
     QString orders;
     const bool forwarded =
         SendCommandLine(callOff ? QStringLiteral("LagerAbruf") : QStringLiteral("LagerLieferschein"), forward, orders);
-    const bool ordersUpdated = forwarded && TextToBool(Field(orders, 1), false);
-    QString supplier = forwarded ? Field(orders, 2) : QString();
+    // The order lists answer "true," + the supplier number.
+    const QString reply = QString(orders).replace(QLatin1Char(','), QLatin1Char(';'));
+    const bool ordersUpdated = forwarded && TextToBool(Field(reply, 1), false);
+    QString supplier = forwarded ? Field(reply, 2) : QString();
     if (supplier.isEmpty())
         supplier = find.values().value(0).toString();
     QString answer = ordersUpdated ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     bool stockChanged = false;
     QString error;
-    if (ReceiveStock(*db, table(), line, supplier, settings_, &stockChanged, &error) == BookingOutcome::Failed)
+    if (ReceiveStock(*db, table(), line, supplier, settings_, &stockChanged, &error) == BookingOutcome::Failed) {
+        transaction.rollback();
         ShowError(0, error);
+        return QStringLiteral("FALSE");
+    }
+    if (!transaction.commit()) {
+        ShowError(0, transaction.error().text());
+        return QStringLiteral("FALSE");
+    }
     if (stockChanged)
         answer += QStringLiteral(";TRUE");
     return answer;
