@@ -59,10 +59,11 @@ struct LineColours {
 };
 QString LineColour(const LineColours &colours, bool sonderpreis, const QString &artikelnummer);
 
-// BEZAHLT under the order table's name: locates the order and marks it paid
-// through the payment marking of the open items; until that exists the
-// answer is "FALSE". An unknown number shows message 2309. With SAMMELRECH
-// among the words the command is left to the order mask.
+// BEZAHLT under the order table's name: "number[|date[|payment type]]"
+// locates the order and marks it paid through the helper's payment marking,
+// which changes nothing without a date. The answer is "TRUE" when the order
+// was marked. An unknown number shows message 2309. With SAMMELRECH among
+// the words the command is left to the order mask.
 class TKalvo_OrderHandler : public TAbstractHandler {
 public:
     explicit TKalvo_OrderHandler(DbDatabase *database = nullptr);
