@@ -11,6 +11,7 @@
 #include "domain/Kalvo_OpenItems.h"
 #include "domain/Kalvo_PaymentImport.h"
 
+#include <QProcess>
 #include <QRandomGenerator>
 
 namespace {
@@ -376,6 +377,55 @@ TEST_P(PaymentImportTest, ImportCommandBooksAFile)
                     QStringLiteral("ZahlStatus")),
               QStringLiteral("BE"));
     EXPECT_EQ(item(QStringLiteral("31234567"), QStringLiteral("ZahlStatus")), QStringLiteral("OPT"));
+}
+
+TEST_P(PaymentImportTest, AnOrderInUseKeepsItsItemUnbooked)
+{
+    EnsureCoreApplication();
+    ASSERT_TRUE(orders->locate({QStringLiteral("AuftragNummer")}, {QStringLiteral("A250003")}, false));
+    QProcess other;
+    other.start(DbHelperPath(), {engine() == DbEngine::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"),
+                                 handle->target(), QStringLiteral("edit"), QStringLiteral("Verkauf"),
+                                 GetFieldText(orders, QStringLiteral("DatasetID"))});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    ASSERT_TRUE(other.waitForReadyRead(20000));
+    ASSERT_TRUE(other.readLine().startsWith("EDITING"));
+
+    // The payment would mark the order: item and order stay as they were.
+    TKalvo_PaymentImport import(*items);
+    ASSERT_TRUE(import.Load(write(QStringLiteral("voll.v11"), (EsrRecord(InvoiceReference(QStringLiteral("250003")),
+                                                                         10000, QStringLiteral("250305")) +
+                                                               QStringLiteral("\n") + EsrTotal(1))
+                                                                  .toLatin1())));
+    EXPECT_EQ(import.Book().updated, 0);
+    EXPECT_FALSE(import.Rows()[0].checked);
+    EXPECT_EQ(item(QStringLiteral("250003"), QStringLiteral("Zahlbetrag")), QString());
+    EXPECT_EQ(item(QStringLiteral("250003"), QStringLiteral("ZahlStatus")), QStringLiteral("OP"));
+    EXPECT_EQ(item(QStringLiteral("250003"), QStringLiteral("ImportDatei")), QString());
+    EXPECT_TRUE(logText().contains(QStringLiteral("No:2000"))) << logText().toStdString();
+
+    // Paid by hand, the orders of the invoice are updated in one statement
+    // each; the one in use is reported and keeps its status.
+    ASSERT_TRUE(items->locate({QStringLiteral("RechnungNr")}, {QStringLiteral("250003")}, false));
+    EXPECT_TRUE(helper->MarkItemsPaid(items, QDate(2025, 3, 6), QString()));
+    EXPECT_EQ(item(QStringLiteral("250003"), QStringLiteral("ZahlStatus")), QStringLiteral("BE"));
+    EXPECT_EQ(field(QStringLiteral("Verkauf"), QStringLiteral("AuftragNummer"), QStringLiteral("A250003"),
+                    QStringLiteral("ZahlStatus")),
+              QString());
+    EXPECT_TRUE(logText().contains(QStringLiteral("[Zahlstatus setzen] Auftrag <A250003> wird bearbeitet")));
+    other.write("cancel\nexit\n");
+    ASSERT_TRUE(other.waitForFinished(20000));
+
+    // Free again: the import books the next file and marks the order.
+    TKalvo_PaymentImport later(*items);
+    ASSERT_TRUE(later.Load(write(QStringLiteral("teil.v11"), (EsrRecord(QStringLiteral("000000000271828180000000000"),
+                                                                        10000, QStringLiteral("250306")) +
+                                                              QStringLiteral("\n") + EsrTotal(1))
+                                                                 .toLatin1())));
+    EXPECT_EQ(later.Book().updated, 1);
+    EXPECT_EQ(field(QStringLiteral("Verkauf"), QStringLiteral("AuftragNummer"), QStringLiteral("A27182818"),
+                    QStringLiteral("ZahlStatus")),
+              QStringLiteral("BE"));
 }
 
 KALVO_INSTANTIATE_ENGINES(PaymentImportTest);
