@@ -551,25 +551,10 @@ tZeb_IniFile *OpenItemSettings(DbDataSet *dataSet)
     return settings ? settings->MainFile() : nullptr;
 }
 
-QString AppendLine(const QString &memo, const QString &line)
-{
-    return memo.isEmpty() ? line : memo + QLatin1Char('\n') + line;
-}
-
 bool PutField(DbDataSet *set, const QString &name, const QVariant &value)
 {
     DbField *field = set->findField(name);
     return !field || field->setValue(value);
-}
-
-// What is due on `date`: SkontoBetrag within the cash-discount term, else Brutto.
-double DueOn(DbDataSet *items, const QDate &date)
-{
-    DbField *until = items->findField(QStringLiteral("SkontoZahlziel"));
-    if (items->findField(QStringLiteral("SkontoBetrag")) && until && !until->isNull() && date.isValid() &&
-        date <= until->asDate())
-        return GetFieldFloat(items, QStringLiteral("SkontoBetrag"), 0.0);
-    return GetFieldFloat(items, QStringLiteral("Brutto"), 0.0);
 }
 
 } // namespace
@@ -587,21 +572,9 @@ QString TETVerkauf::DefaultPaymentType(DbDataSet *items) const
 
 bool TETVerkauf::bookItem(DbDataSet *items, const QString &amount, const QDate &date, const QString &type)
 {
-    const double value = amount.isEmpty() ? DueOn(items, date) : TextToDecimal(amount, 0.0);
-    DbDataSetState previous = DbDataSetState::Browse;
-    if (RecordIsLocked(items, true) || !DatasetEdit(items, &previous))
+    const double value = amount.isEmpty() ? OpenItemDue(*items, date) : TextToDecimal(amount, 0.0);
+    if (!BookOpenItem(*items, value, date, type, QStringLiteral(" Buchung über OPListe"), Clock().date()))
         return false;
-    const QString line = BookingLine(Clock().date(), value, QStringLiteral(" Buchung über OPListe"));
-    bool ok = PutField(items, QStringLiteral("Zahlbetrag"), AmountText(value)) &&
-              PutField(items, QStringLiteral("BezahltDatum"), date) &&
-              (type.isEmpty() || PutField(items, QStringLiteral("Zahlart"), type)) &&
-              PutField(items, QStringLiteral("Bemerkung"),
-                       GetFieldText(items, QStringLiteral("Bemerkung")) + QLatin1Char('\n') + line);
-    if (!ok || !DatasetPost(items)) {
-        ShowError(0, QStringLiteral("ZAHLSTATUS;") + items->lastError().message());
-        items->cancel();
-        return false;
-    }
     const OpenItemCodes codes = OpenItemCodes::Read(OpenItemSettings(items));
     if (GetFieldText(items, QStringLiteral("ZahlStatus")).compare(codes.paid, Qt::CaseInsensitive) == 0)
         MarkOrderPaid(GetFieldText(items, kDocumentKey), date, type);
@@ -783,22 +756,10 @@ bool TETVerkauf::MarkItemsPaid(DbDataSet *items, const QDate &date, const QStrin
         }
         if (GetFieldText(items, QStringLiteral("ZahlStatus")).compare(codes.paid, Qt::CaseInsensitive) == 0)
             continue;
-        const double amount = DueOn(items, date);
         DbTransaction transaction(*items->database());
-        DbDataSetState previous = DbDataSetState::Browse;
-        if (RecordIsLocked(items, true) || !DatasetEdit(items, &previous))
+        if (!BookOpenItem(*items, OpenItemDue(*items, date), date, paymentType, QStringLiteral(" manuelle Buchung"),
+                          Clock().date()))
             continue;
-        const bool ok = PutField(items, QStringLiteral("Zahlbetrag"), AmountText(amount)) &&
-                        PutField(items, QStringLiteral("BezahltDatum"), date) &&
-                        (paymentType.isEmpty() || PutField(items, QStringLiteral("Zahlart"), paymentType)) &&
-                        PutField(items, QStringLiteral("Bemerkung"),
-                                 AppendLine(GetFieldText(items, QStringLiteral("Bemerkung")),
-                                            BookingLine(Clock().date(), amount, QStringLiteral(" manuelle Buchung"))));
-        if (!ok || !DatasetPost(items)) {
-            ShowError(0, QStringLiteral("ZAHLSTATUS_BE;") + items->lastError().message());
-            items->cancel();
-            continue;
-        }
         orders += updateOrdersOfInvoice(*items->database(), GetFieldText(items, QStringLiteral("RechnungNr")),
                                         codes.paid, date);
         transaction.commit();

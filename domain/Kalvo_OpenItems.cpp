@@ -271,18 +271,16 @@ bool TKalvo_OpenItems::Add(const QString &number)
     return true;
 }
 
-bool TKalvo_OpenItems::AddBrutto(const QString &arguments)
+bool AddOpenItem(DbTable &items, const QString &arguments, const QDate &today)
 {
-    DbTable *table = items();
-    DbDatabase *db = database();
-    if (!table)
-        return false;
+    DbTable *table = &items;
+    DbDatabase *db = items.database();
     const QStringList f = ArgumentFields(arguments, 17);
     const QString number = f[0];
     if (number.isEmpty())
         return false;
     const OpenItemCodes codes = OpenItemCodes::Of(table);
-    if (Locate(number)) {
+    if (table->locate({kNumber}, {number}, false)) {
         const QString status = GetFieldText(table, QStringLiteral("ZahlStatus"));
         if (ToCents(Number(*table, QStringLiteral("Brutto"))) != 0 &&
             (status.compare(codes.paid, Qt::CaseInsensitive) == 0 ||
@@ -353,11 +351,71 @@ bool TKalvo_OpenItems::AddBrutto(const QString &arguments)
         if (ok && !f[14].isEmpty())
             ok = Put(*table, QStringLiteral("Bemerkung"),
                      AppendLine(GetFieldText(table, QStringLiteral("Bemerkung")),
-                                BookingLine(Today(), skontoBetrag, QStringLiteral(" Buchung über Paypal"))));
+                                BookingLine(today, skontoBetrag, QStringLiteral(" Buchung über Paypal"))));
     }
     if (!ok || !DatasetPost(table)) {
         ShowError(0, QStringLiteral("OPADDBRUTTO;") + table->lastError().message());
         table->cancel();
+        return false;
+    }
+    return true;
+}
+
+double OpenItemDue(DbDataSet &items, const QDate &date)
+{
+    const QDate until = DateOf(items, QStringLiteral("SkontoZahlziel"));
+    if (items.findField(QStringLiteral("SkontoBetrag")) && until.isValid() && date.isValid() && date <= until)
+        return Number(items, QStringLiteral("SkontoBetrag"));
+    return Number(items, QStringLiteral("Brutto"));
+}
+
+QString OpenItemArguments(DbDataSet &order)
+{
+    const auto text = [&order](const char *name) {
+        return GetFieldText(&order, QLatin1String(name)).replace(QLatin1Char('|'), QLatin1Char('/'));
+    };
+    const QDate invoiceDate = DateOf(order, QStringLiteral("RechDatum"));
+    return QStringList{text("RechnungNr"),
+                       text("AuftragNummer"),
+                       invoiceDate.isValid() ? invoiceDate.toString(QStringLiteral("dd.MM.yyyy")) : QString(),
+                       text("BelegArt"),
+                       text("KundenNummer"),
+                       text("RechnungName"),
+                       text("RechnungStrasse"),
+                       (text("RechnungPlz") + QLatin1Char(' ') + text("RechnungOrt")).trimmed(),
+                       text("RechnungName2"),
+                       AmountText(Number(order, QStringLiteral("Brutto"))),
+                       AmountText(Number(order, QStringLiteral("SkontoBetrag"))),
+                       QString::number(Number(order, QStringLiteral("SkontoProzent"))),
+                       text("Zahlziel"),
+                       text("SkontoZahlziel"),
+                       QString(),
+                       text("Preisgruppe"),
+                       text("RechnungSprache")}
+        .join(QLatin1Char('|'));
+}
+
+bool TKalvo_OpenItems::AddBrutto(const QString &arguments)
+{
+    DbTable *table = items();
+    return table && AddOpenItem(*table, arguments, Today());
+}
+
+bool BookOpenItem(DbDataSet &items, double amount, const QDate &date, const QString &paymentType,
+                  const QString &closing, const QDate &today)
+{
+    DbDataSetState previous = DbDataSetState::Browse;
+    if (RecordIsLocked(&items, true) || !DatasetEdit(&items, &previous))
+        return false;
+    const bool ok =
+        Put(items, QStringLiteral("Zahlbetrag"), AmountText(amount)) &&
+        Put(items, QStringLiteral("BezahltDatum"), date.isValid() ? QVariant(date) : QVariant()) &&
+        (paymentType.isEmpty() || Put(items, QStringLiteral("Zahlart"), paymentType)) &&
+        Put(items, QStringLiteral("Bemerkung"),
+            AppendLine(GetFieldText(&items, QStringLiteral("Bemerkung")), BookingLine(today, amount, closing)));
+    if (!ok || !DatasetPost(&items)) {
+        ShowError(0, QStringLiteral("Zahlung;") + items.lastError().message());
+        items.cancel();
         return false;
     }
     return true;

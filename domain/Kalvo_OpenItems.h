@@ -80,6 +80,25 @@ QString OpenItemColour(tZeb_IniFile *settings, const QString &zahlStatus, double
 // data's ZAHLZIEL and the customer's.
 int PaymentTermDays(int invoiceDays, int masterDays, int customerDays);
 
+// OPADDBRUTTO on an item table: the 17 fields separated by "|" create or
+// refresh the item of the invoice (its store hook computes the rest). A
+// paid, partly paid or special item stays as it is (logged, true); a dunned
+// one keeps amounts and terms. False when the item could not be stored.
+bool AddOpenItem(DbTable &items, const QString &arguments, const QDate &today);
+// Books a payment on the current item: Zahlbetrag = the amount, BezahltDatum
+// = the date, Zahlart = the type when given, and a booking line of today with
+// the closing text appended to Bemerkung. False (item unchanged) when it is
+// locked by another station or cannot be stored.
+bool BookOpenItem(DbDataSet &items, double amount, const QDate &date, const QString &paymentType,
+                  const QString &closing, const QDate &today);
+
+// What the current item asks on `date`: SkontoBetrag within the
+// cash-discount term (up to SkontoZahlziel), else Brutto.
+double OpenItemDue(DbDataSet &items, const QDate &date);
+// The 17 fields of OPADDBRUTTO for an invoiced order of "Verkauf" (an
+// invoice form sends them when it prints); a "|" inside a value becomes "/".
+QString OpenItemArguments(DbDataSet &order);
+
 // The bus commands of the open items under the handler name "OP-LISTE":
 // OPADDBRUTTO, OPBEZAHLT, OPADD, OPLOCATE and ZAHLIMPORT (a payment file
 // loaded and booked in one go, for scripts and cron jobs). While a report
