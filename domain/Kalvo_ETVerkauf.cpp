@@ -584,7 +584,19 @@ bool TETVerkauf::bookItem(DbDataSet *items, const QString &amount, const QDate &
 bool TETVerkauf::MarkOrderPaid(const QString &auftragNummer, const QDate &date, const QString &paymentType)
 {
     if (auftragNummer.isEmpty())
-        return false;
+        return true;
+    // An item whose order is gone has nothing to mark.
+    if (TDBM *module = DBM(); module && module->DataBase && module->DataBase->isOpen()) {
+        DbQuery order(module->DataBase.get());
+        order.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
+                         .arg(QuoteSqlIdentifier(kDocumentKey), QuoteSqlIdentifier(QStringLiteral("Verkauf"))));
+        order.setParams({auftragNummer});
+        if (order.open() && order.isEmpty()) {
+            Log(0, QStringLiteral("[Zahlstatus setzen] Auftrag <") + auftragNummer + QStringLiteral("> nicht gefunden"),
+                LOG_WARNING);
+            return true;
+        }
+    }
     const bool before = bookingItem_;
     bookingItem_ = true;
     QString result;

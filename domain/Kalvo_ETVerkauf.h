@@ -132,7 +132,8 @@ public:
     // paid status. Message 2048 with the orders changed, 2047 without rows.
     bool MarkItemsPaid(DbDataSet *items, const QDate &date, const QString &paymentType, const QList<qint64> &rows = {});
     // An item that became paid marks its order: "BEZAHLT" + number, date and
-    // type to the order table's handler, without OPBEZAHLT coming back.
+    // type to the order table's handler, without OPBEZAHLT coming back. True
+    // when the order is marked, or when there is no such order.
     bool MarkOrderPaid(const QString &auftragNummer, const QDate &date, const QString &paymentType);
     // The first word of the open items' default payment type (the bracketed
     // input default of Zahlart, else the first).

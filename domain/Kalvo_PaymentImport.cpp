@@ -9,6 +9,8 @@
 #include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/engine/Zeb_DbDatabase.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "data/engine/Zeb_DbTransaction.h"
 #include "domain/Kalvo_ETVerkauf.h"
@@ -16,6 +18,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
 #include <QXmlStreamReader>
 #include <memory>
@@ -327,33 +330,11 @@ TKalvo_PaymentImport::TKalvo_PaymentImport(DbTable &items) : items_(items)
 {
 }
 
-bool TKalvo_PaymentImport::locate(const QString &text)
-{
-    if (text.isEmpty() || text == kUnknown)
-        return false;
-    return items_.locate({QStringLiteral("RechnungNr")}, {text}, false) ||
-           items_.locate({QStringLiteral("AuftragNummer")}, {text}, false);
-}
-
 bool TKalvo_PaymentImport::findItem(PaymentRow &row)
 {
-    if (!items_.isOpen() && !items_.open())
+    if (row.item.isEmpty() || (!items_.isOpen() && !items_.open()))
         return false;
-    bool found = locate(row.lookup);
-    if (!found) {
-        // Real references carry the number right-aligned before the check
-        // digit, where the first 17 characters do not reach.
-        const qint64 standard = StandardReferenceNumber(row.fullReference);
-        if (standard > 0 && locate(QString::number(standard))) {
-            found = true;
-            if (row.lookup == kUnknown && row.remark.endsWith(QLatin1String(" !!!")))
-                row.remark.clear();
-            row.lookup = QString::number(standard);
-            row.reference = standard;
-        }
-    }
-    row.item = found ? GetFieldText(&items_, QStringLiteral("RechnungNr")) : QString();
-    return found;
+    return items_.locate({QStringLiteral("RechnungNr")}, {row.item}, false);
 }
 
 bool TKalvo_PaymentImport::Load(const QString &fileName)
@@ -391,17 +372,101 @@ bool TKalvo_PaymentImport::Load(const QString &fileName)
     return true;
 }
 
+namespace {
+
+// What matching needs of an item.
+struct ItemFacts {
+    QString rechnungNr;
+    double brutto = 0;
+    QString importDatei;
+    QString bemerkung;
+};
+
+// The items whose invoice or order number is one of the texts, read in
+// batches of bound values: the work follows the file, not the table.
+void ReadItems(DbDatabase *database, const QStringList &texts, QHash<QString, ItemFacts> *byInvoice,
+               QHash<QString, ItemFacts> *byOrder)
+{
+    constexpr int kBatch = 400;
+    for (qsizetype start = 0; start < texts.size(); start += kBatch) {
+        const QStringList batch = texts.mid(start, kBatch);
+        QVariantList params;
+        for (const QString &text : batch)
+            params << text;
+        const QString marks = QStringList(batch.size(), QStringLiteral("?")).join(QLatin1Char(','));
+        // One statement per key, so that each can use its index.
+        for (const QString &key : {QStringLiteral("RechnungNr"), QStringLiteral("AuftragNummer")}) {
+            DbQuery query(database);
+            query.setSql(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 IN (%8)")
+                             .arg(QuoteSqlIdentifier(QStringLiteral("RechnungNr")),
+                                  QuoteSqlIdentifier(QStringLiteral("AuftragNummer")),
+                                  QuoteSqlIdentifier(QStringLiteral("Brutto")),
+                                  QuoteSqlIdentifier(QStringLiteral("ImportDatei")),
+                                  QuoteSqlIdentifier(QStringLiteral("Bemerkung")),
+                                  QuoteSqlIdentifier(QStringLiteral("OPListe")), QuoteSqlIdentifier(key), marks));
+            query.setParams(params);
+            if (!query.open())
+                continue;
+            for (query.first(); !query.eof(); query.next()) {
+                ItemFacts facts;
+                facts.rechnungNr = GetFieldText(&query, QStringLiteral("RechnungNr"));
+                facts.brutto = GetFieldFloat(&query, QStringLiteral("Brutto"), 0.0);
+                facts.importDatei = GetFieldText(&query, QStringLiteral("ImportDatei"));
+                facts.bemerkung = GetFieldText(&query, QStringLiteral("Bemerkung"));
+                const QString order = GetFieldText(&query, QStringLiteral("AuftragNummer"));
+                byInvoice->insert(facts.rechnungNr, facts);
+                if (!order.isEmpty() && !byOrder->contains(order))
+                    byOrder->insert(order, facts);
+            }
+        }
+    }
+}
+
+} // namespace
+
 void TKalvo_PaymentImport::match()
 {
+    QStringList texts;
+    for (const PaymentRow &row : std::as_const(rows_)) {
+        if (!row.lookup.isEmpty() && row.lookup != kUnknown)
+            texts << row.lookup;
+        if (const qint64 standard = StandardReferenceNumber(row.fullReference); standard > 0)
+            texts << QString::number(standard);
+    }
+    texts.removeDuplicates();
+    QHash<QString, ItemFacts> byInvoice;
+    QHash<QString, ItemFacts> byOrder;
+    ReadItems(items_.database(), texts, &byInvoice, &byOrder);
+    const auto find = [&](const QString &text) -> const ItemFacts * {
+        if (text.isEmpty() || text == kUnknown)
+            return nullptr;
+        if (auto it = byInvoice.constFind(text); it != byInvoice.constEnd())
+            return &*it;
+        if (auto it = byOrder.constFind(text); it != byOrder.constEnd())
+            return &*it;
+        return nullptr;
+    };
     for (PaymentRow &row : rows_) {
-        if (findItem(row)) {
-            const double brutto = GetFieldFloat(&items_, QStringLiteral("Brutto"), 0.0);
-            if (std::abs(ToCents(row.amount) - ToCents(brutto)) > 10)
-                row.remark = AddRemark(row.remark,
-                                       QStringLiteral("*** ZAHLBETRAG abweichend! %1/%2")
-                                           .arg(MoneyText(row.amount, row.currency), MoneyText(brutto, row.currency)));
-            row.checked = GetFieldText(&items_, QStringLiteral("ImportDatei")) == importName_ ||
-                          GetFieldText(&items_, QStringLiteral("Bemerkung")).contains(importName_);
+        const ItemFacts *item = find(row.lookup);
+        if (!item) {
+            // Real references carry the number right-aligned before the
+            // check digit, where the first 17 characters do not reach.
+            const qint64 standard = StandardReferenceNumber(row.fullReference);
+            item = standard > 0 ? find(QString::number(standard)) : nullptr;
+            if (item) {
+                if (row.lookup == kUnknown && row.remark.endsWith(QLatin1String(" !!!")))
+                    row.remark.clear();
+                row.lookup = QString::number(standard);
+                row.reference = standard;
+            }
+        }
+        row.item = item ? item->rechnungNr : QString();
+        if (item) {
+            if (std::abs(ToCents(row.amount) - ToCents(item->brutto)) > 10)
+                row.remark = AddRemark(
+                    row.remark, QStringLiteral("*** ZAHLBETRAG abweichend! %1/%2")
+                                    .arg(MoneyText(row.amount, row.currency), MoneyText(item->brutto, row.currency)));
+            row.checked = item->importDatei == importName_ || item->bemerkung.contains(importName_);
         } else if (!row.payer.isEmpty()) {
             messages_ << QStringLiteral(" *** HINWEIS *** Rechnung/AuftragNr: <%1>    Name: %2  --> Vorgang in der "
                                         "OP-Liste nicht gefunden")

@@ -95,9 +95,8 @@ public:
     QString TextFileName() const;
 
 private:
-    // Makes the row's item current; false when there is none.
+    // Makes the row's matched item current; false when there is none.
     bool findItem(PaymentRow &row);
-    bool locate(const QString &text);
     void match();
     bool bookRow(PaymentRow &row);
 
