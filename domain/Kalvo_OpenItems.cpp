@@ -310,7 +310,7 @@ bool AddOpenItem(DbTable &items, const QString &arguments, const QDate &today)
         Log(0,
             QStringLiteral("<OPAddBrutto> RechNr:") + number +
                 QStringLiteral(" Mahnstufe>0, Beträge und Zahlziel wurden nicht geändert"),
-            LOG_INFO);
+            LOG_WARNING);
     } else if (ok) {
         const double brutto = TextToDecimal(f[9], 0.0);
         const double skontoProzent = TextToDecimal(f[11], 0.0);
@@ -480,7 +480,8 @@ bool TKalvo_OpenItems::ImportFile(const QString &fileName, QString *summary)
     const PaymentBookingResult booked = import.Book();
     const QString text = QStringLiteral("ZAHLIMPORT ") + import.ImportName() + QStringLiteral(": ") +
                          import.StatusText() + QStringLiteral("; ") + booked.Text();
-    Log(0, text, LOG_INFO);
+    // Logged like every load of data, whoever sent the command.
+    Log(0, text, LOG_START);
     if (summary)
         *summary = text;
     return true;

@@ -394,10 +394,11 @@ void ReadItems(DbDatabase *database, const QStringList &texts, QHash<QString, It
         for (const QString &text : batch)
             params << text;
         const QString marks = QStringList(batch.size(), QStringLiteral("?")).join(QLatin1Char(','));
-        // One statement per key, so that each can use its index.
+        // One statement per key, ordered by it, so that each reads its index
+        // at the numbers asked for and not the whole table.
         for (const QString &key : {QStringLiteral("RechnungNr"), QStringLiteral("AuftragNummer")}) {
             DbQuery query(database);
-            query.setSql(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 IN (%8)")
+            query.setSql(QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %7 IN (%8) ORDER BY %7")
                              .arg(QuoteSqlIdentifier(QStringLiteral("RechnungNr")),
                                   QuoteSqlIdentifier(QStringLiteral("AuftragNummer")),
                                   QuoteSqlIdentifier(QStringLiteral("Brutto")),
