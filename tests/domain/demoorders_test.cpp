@@ -112,7 +112,7 @@ TEST_P(DemoOrdersTest, ScalePriceOfADemoTea)
         QString line;
         QString price;
     } cases[] = {
-        {"GT-101 A 01 g 1 500 0.12", "58.20"},  // min(01 8 %, A 3 %)
+        {"GT-101 A 01 g 1 500 0.12", "58.20"},   // min(01 8 %, A 3 %)
         {"GT-101 B 01 g 1 1000 0.12", "105.60"}, // min(01 12 %, B01 15 %)
         {"ZB-905 B ZB ST 1 1 6.50", "5.20"},     // the customer-article price
         // Menge-B 8 % on 12 pieces, the unit price rounded first although

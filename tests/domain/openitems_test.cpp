@@ -463,6 +463,41 @@ TEST_P(OpenItemsTest, ManualPaymentUpdatesEveryOrderOfTheInvoice)
     EXPECT_EQ(item(QStringLiteral("R5"), QStringLiteral("BezahltDatum")), QStringLiteral("02.03.2025"));
 }
 
+TEST_P(OpenItemsTest, ListBookingAsksAndSkipsLostRows)
+{
+    for (const char *invoice : {"R1", "R2"})
+        ASSERT_TRUE(service->AddBrutto(
+            addBrutto(QString::fromLatin1(invoice), QStringLiteral("A1"), QStringLiteral("K5"), QStringLiteral("80"))));
+    ASSERT_TRUE(items->refresh());
+    // "Bezahlt" on two selected rows and one that is gone: the date comes
+    // from the date question, the type from the list.
+    GetTableSettings(items)->MainFile()->WriteString(QStringLiteral("INPUTDEFAULTS"), QStringLiteral("Zahlart"),
+                                                     QStringLiteral("[UEB],BAR Barzahlung,PP"));
+    SetDatePickHook([](const QDate &start, const QString &) {
+        EXPECT_EQ(start, QDate(2025, 3, 20));
+        return std::optional<QDate>(QDate(2025, 3, 9));
+    });
+    SetListChoiceHook([](QStringList &choices, const QString &) {
+        EXPECT_EQ(choices.size(), 3);
+        return std::optional<int>(1);
+    });
+    EXPECT_TRUE(helper->MarkPaid(items, QString(), QString(), QString(), QList<qint64>{0, 1, 7}));
+    for (const char *invoice : {"R1", "R2"}) {
+        EXPECT_EQ(item(QString::fromLatin1(invoice), QStringLiteral("ZahlStatus")), QStringLiteral("BE"));
+        EXPECT_EQ(item(QString::fromLatin1(invoice), QStringLiteral("BezahltDatum")), QStringLiteral("09.03.2025"));
+        EXPECT_EQ(item(QString::fromLatin1(invoice), QStringLiteral("Zahlart")), QStringLiteral("BAR"));
+    }
+    EXPECT_TRUE(logText().contains(QStringLiteral("<OPListe>; ;Bookmark invalid"))) << logText().toStdString();
+    // "<NONE>" does nothing; an empty list shows message 2047.
+    EXPECT_FALSE(helper->MarkPaid(items, QStringLiteral("<NONE>"), QString(), QStringLiteral("01.03.2025")));
+    DbQuery empty(database);
+    empty.setSql(QStringLiteral("SELECT * FROM \"OPListe\" WHERE \"RechnungNr\" = ?"));
+    empty.setParams({QStringLiteral("keine")});
+    ASSERT_TRUE(empty.open());
+    EXPECT_FALSE(helper->MarkItemsPaid(&empty, QDate(2025, 3, 9), QString()));
+    EXPECT_TRUE(logText().contains(QStringLiteral("No:2047"))) << logText().toStdString();
+}
+
 KALVO_INSTANTIATE_ENGINES(OpenItemsTest);
 
 } // namespace

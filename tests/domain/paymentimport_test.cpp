@@ -428,6 +428,19 @@ TEST_P(PaymentImportTest, AnOrderInUseKeepsItsItemUnbooked)
               QStringLiteral("BE"));
 }
 
+TEST_P(PaymentImportTest, AnItemWithoutItsOrderIsStillBooked)
+{
+    ASSERT_TRUE(dbm->DataBase->execSql(QStringLiteral("DELETE FROM \"Verkauf\" WHERE \"RechnungNr\" = '250003'")));
+    TKalvo_PaymentImport import(*items);
+    ASSERT_TRUE(import.Load(write(QStringLiteral("ohne.v11"), (EsrRecord(InvoiceReference(QStringLiteral("250003")),
+                                                                         10000, QStringLiteral("250305")) +
+                                                               QStringLiteral("\n") + EsrTotal(1))
+                                                                  .toLatin1())));
+    EXPECT_EQ(import.Book().updated, 1);
+    EXPECT_EQ(item(QStringLiteral("250003"), QStringLiteral("ZahlStatus")), QStringLiteral("BE"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("[Zahlstatus setzen] Auftrag <A250003> nicht gefunden")));
+}
+
 KALVO_INSTANTIATE_ENGINES(PaymentImportTest);
 
 } // namespace
