@@ -175,6 +175,7 @@ TKalvo_OrderHandler::TKalvo_OrderHandler(DbDatabase *database) : database_(datab
 TKalvo_OrderHandler::~TKalvo_OrderHandler()
 {
     ::UnregisterHandler(this);
+    orders_.reset();
 }
 
 bool TKalvo_OrderHandler::Execute(const QString &command, const QString &parameters, QString &result)
@@ -193,10 +194,12 @@ bool TKalvo_OrderHandler::Execute(const QString &command, const QString &paramet
         return false;
     const QStringList fields = parameters.split(QLatin1Char('|'));
     const QString number = fields.value(0).trimmed();
-    // The order's own table: the marking moves and posts it.
-    DbTable orders(db);
-    orders.setTableName(QStringLiteral("Verkauf"));
-    if (!orders.open() || !orders.locate({QStringLiteral("AuftragNummer")}, {number}, false)) {
+    if (!orders_ || orders_->database() != db) {
+        orders_ = std::make_unique<DbTable>(db);
+        orders_->setTableName(QStringLiteral("Verkauf"));
+    }
+    DbTable &orders = *orders_;
+    if ((!orders.isOpen() && !orders.open()) || !orders.locate({QStringLiteral("AuftragNummer")}, {number}, false)) {
         ShowError(2309, number);
         result = QStringLiteral("FALSE");
         return true;

@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
 
 class DbDataSet;
 class DbDatabase;
+class DbTable;
 class TETVerkauf;
 
 // The rules of the order header (table "Verkauf") that need no window.
@@ -74,4 +76,6 @@ public:
 
 private:
     DbDatabase *database_;
+    // The order table the marking moves and posts, opened once per database.
+    std::unique_ptr<DbTable> orders_;
 };
