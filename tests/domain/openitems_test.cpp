@@ -90,7 +90,7 @@ TEST(OpenItemRules, LinesColoursAndTerms)
 // Records the commands it sees and handles none.
 class CommandCounter : public TAbstractHandler {
 public:
-    CommandCounter() { RegisterHandler(QStringLiteral("ZAEHLER")); }
+    explicit CommandCounter(const QString &name = QStringLiteral("ZAEHLER")) { RegisterHandler(name); }
     ~CommandCounter() override { ::UnregisterHandler(this); }
     bool Execute(const QString &command, const QString &parameters, QString &) override
     {
@@ -435,8 +435,12 @@ TEST_P(OpenItemsTest, ManualPaymentUpdatesEveryOrderOfTheInvoice)
     addOrder(QStringLiteral("A2"), QStringLiteral("R0"), QStringLiteral("R1"));
     addOrder(QStringLiteral("A3"), QStringLiteral("R3"));
     ASSERT_TRUE(locateItem(QStringLiteral("R1")));
+    // The main window's progress panel follows the orders.
+    CommandCounter mainWindow(QStringLiteral("MAIN"));
     ASSERT_TRUE(
         send(QStringLiteral("ET-VERKAUF"), QStringLiteral("ZAHLSTATUS_BE"), QStringLiteral("OPListe;01.03.2025;PP")));
+    EXPECT_EQ(mainWindow.seen, (QStringList{QStringLiteral("MAINPROGRESS 1,1,2"), QStringLiteral("MAINPROGRESS 1,2,2"),
+                                            QStringLiteral("MAINPROGRESS 1,0,0")}));
     EXPECT_EQ(ToCents(item(QStringLiteral("R1"), QStringLiteral("Zahlbetrag")).toDouble()), 9800);
     EXPECT_EQ(item(QStringLiteral("R1"), QStringLiteral("ZahlStatus")), QStringLiteral("BE"));
     EXPECT_EQ(item(QStringLiteral("R1"), QStringLiteral("Zahlart")), QStringLiteral("PP"));
