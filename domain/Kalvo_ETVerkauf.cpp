@@ -639,7 +639,8 @@ bool TETVerkauf::bookOrder(DbDataSet *order, const QString &statusText, const QD
 bool TETVerkauf::MarkPaid(DbDataSet *dataSet, const QString &statusText, const QString &amount, const QString &date,
                           const std::optional<QList<qint64>> &rows, const QString &paymentType)
 {
-    const QString status = statusText.isEmpty() ? settings_.ZahlStatus : statusText;
+    // "-" (as the payment import sends it) stands for the default code.
+    const QString status = statusText.isEmpty() || statusText == QLatin1String("-") ? settings_.ZahlStatus : statusText;
     if (!dataSet || !dataSet->isOpen() || dataSet->isEmpty() ||
         status.compare(QLatin1String("<NONE>"), Qt::CaseInsensitive) == 0)
         return false;

@@ -246,6 +246,11 @@ QList<PaymentRow> ReadEsrRecords(const QByteArray &data, const QString &currency
         row.reference = reference.value_or(0);
         row.lookup = QString::number(row.reference);
         row.fullReference = line.mid(12, 27).trimmed();
+        // Transaction codes 005, 015, 025 ... undo a payment.
+        if (line.size() >= 3 && line[2] == QLatin1Char('5')) {
+            row.bookable = false;
+            row.remark = AddRemark(row.remark, QStringLiteral("*** Storno, wird nicht verbucht"));
+        }
         rows << row;
     }
     return rows;

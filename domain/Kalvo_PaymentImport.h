@@ -48,7 +48,8 @@ qint64 StandardReferenceNumber(const QString &reference);
 
 // ESR records: the last line (the total record) is dropped; amount = 40–49
 // in hundredths, date = 72–77 as yymmdd, reference = 13–29 as a number. A
-// short line or a field that is no number gives an empty field and a remark.
+// short line or a field that is no number gives an empty field and a remark;
+// a reversal (transaction code ending in 5) is listed, never booked.
 QList<PaymentRow> ReadEsrRecords(const QByteArray &data, const QString &currency);
 // camt.054 of any version (elements by local name). A document with a DTD is
 // refused; a missing element gives an empty text. *error gets a parse error.

@@ -94,10 +94,16 @@ TEST(PaymentFiles, EsrRecordsWithAnyLineEnd)
     }
     // Short lines and letters in number fields: empty fields and a remark.
     const QString broken = EsrRecord(QStringLiteral("1"), 500, QStringLiteral("250304")).left(60) +
-                           QStringLiteral("\n") + EsrRecord(QStringLiteral("12AB"), 500, QStringLiteral("25x304")) +
-                           QStringLiteral("\n") + EsrTotal(2);
-    const QList<PaymentRow> rows = ReadEsrRecords(broken.toLatin1(), QStringLiteral("CHF"));
-    ASSERT_EQ(rows.size(), 2);
+                           QStringLiteral("\n") + EsrRecord(QStringLiteral("12AB"), 500, QStringLiteral("25x304"));
+    const QString reversal =
+        QStringLiteral("005") + EsrRecord(QStringLiteral("31234567"), 500, QStringLiteral("250304")).mid(3);
+    const QList<PaymentRow> rows =
+        ReadEsrRecords((broken + QStringLiteral("\n") + reversal + QStringLiteral("\n") + EsrTotal(3)).toLatin1(),
+                       QStringLiteral("CHF"));
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[0].bookable && rows[1].bookable);
+    EXPECT_FALSE(rows[2].bookable);
+    EXPECT_TRUE(rows[2].remark.contains(QStringLiteral("Storno")));
     EXPECT_TRUE(rows[0].remark.contains(QStringLiteral("zu kurz")));
     EXPECT_FALSE(rows[0].date.isValid());
     EXPECT_EQ(rows[1].reference, 0);
