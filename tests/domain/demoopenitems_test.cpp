@@ -25,7 +25,8 @@ protected:
             for (const QString &file : QDir(DemoFolder() + sub).entryList(QDir::Files))
                 ASSERT_TRUE(QFile::copy(DemoFolder() + sub + QLatin1Char('/') + file,
                                         work.filePath(QStringLiteral("demo") + sub + QLatin1Char('/') + file)));
-        startModule();
+        // Cash rounding to 0.05, as installed: the amounts of `make run`.
+        startModule(QStringLiteral("[ET-VERKAUF]\nRoundto10=0\n"));
         helper = std::make_unique<TETVerkauf>();
         QString answer;
         ASSERT_TRUE(SendCommandFull(QStringLiteral("DBDATAMODUL"), QStringLiteral("LOADDEMO"), QString(), answer));
@@ -66,8 +67,8 @@ protected:
 
 // "RechnungNr|AuftragNummer|Brutto|Zahlbetrag|Restbetrag|ZahlStatus|Mahnstufe|order's ZahlStatus".
 const QMap<QString, QString> kLoaded = {
-    {"250001", "250001|25004|117.00||117.00|OP|1|"},       {"250002", "250002|25005|107.00|107.00|0.00|BE||BE"},
-    {"250003", "250003|25009|444.20|100.00|344.20|OPT||"}, {"250004", "250004|25011|242.40||242.40|OP||"},
+    {"250001", "250001|25004|117.00||117.00|OP|1|"},       {"250002", "250002|25005|107.05|107.05|0.00|BE||BE"},
+    {"250003", "250003|25009|444.15|100.00|344.15|OPT||"}, {"250004", "250004|25011|242.40||242.40|OP||"},
     {"250005", "250005|25012|77.60||77.60|VL||"},
 };
 
@@ -99,7 +100,7 @@ TEST_P(DemoOpenItemsTest, SampleFilesBookAsDescribed)
     QMap<QString, QString> expected = kLoaded;
     expected[QStringLiteral("250004")] = QStringLiteral("250004|25011|242.40|242.40|0.00|BE||BE");
     expected[QStringLiteral("250001")] = QStringLiteral("250001|25004|117.00|50.00|67.00|OPT|1|");
-    expected[QStringLiteral("250003")] = QStringLiteral("250003|25009|444.20|100.00+344.20|0.00|BE||BE");
+    expected[QStringLiteral("250003")] = QStringLiteral("250003|25009|444.15|100.00+344.15|0.00|BE||BE");
     EXPECT_EQ(state(), expected);
 
     // The ESR sample on top: the first item paid in full, the one the camt
