@@ -12,6 +12,7 @@
 #include "domain/Kalvo_DemoLoader.h"
 #include "domain/Kalvo_Discount.h"
 #include "domain/Kalvo_LagerHandler.h"
+#include "domain/Kalvo_OpenItems.h"
 #include "domain/Kalvo_OrderHeader.h"
 #include "domain/Kalvo_OrderLines.h"
 #include "domain/Kalvo_Stammdaten.h"
@@ -67,6 +68,8 @@ TDBM1::TDBM1(QObject *parent) : TDBM(parent)
     orders_ = std::make_unique<TKalvo_OrderHandler>();
     supplierOrders_ = std::make_unique<TKalvo_SupplierOrderHandler>(QStringLiteral("LagerLieferschein"));
     warehouseCallOffs_ = std::make_unique<TKalvo_SupplierOrderHandler>(QStringLiteral("LagerAbruf"));
+    openItems_ = std::make_unique<TKalvo_OpenItems>();
+    openItemStore_ = AttachOpenItemStoreHook(*Table(QStringLiteral("OPListe")));
 }
 
 TDBM1::~TDBM1() = default;

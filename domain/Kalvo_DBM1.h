@@ -1,11 +1,13 @@
 #pragma once
 
 #include "data/Zeb_DB_DataModul.h"
+#include "data/engine/Zeb_DbHooks.h"
 
 #include <QHash>
 #include <memory>
 
 class TKalvo_LagerHandler;
+class TKalvo_OpenItems;
 class TKalvo_OrderHandler;
 class TKalvo_OrderLineService;
 class TKalvo_PreisstaffelHandler;
@@ -63,6 +65,8 @@ private:
     std::unique_ptr<TKalvo_OrderHandler> orders_;
     std::unique_ptr<TKalvo_SupplierOrderHandler> supplierOrders_;
     std::unique_ptr<TKalvo_SupplierOrderHandler> warehouseCallOffs_;
+    std::unique_ptr<TKalvo_OpenItems> openItems_;
+    DbSubscription openItemStore_;
 };
 
 // [LAGER] LAGERFileName of the program INI: the article table's name

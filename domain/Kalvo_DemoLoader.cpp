@@ -15,6 +15,7 @@
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_Discount.h"
 #include "domain/Kalvo_ETVerkauf.h"
+#include "domain/Kalvo_OpenItems.h"
 #include "domain/Kalvo_OrderHeader.h"
 #include "domain/Kalvo_OrderLines.h"
 #include "domain/Kalvo_OrderTotals.h"
@@ -278,6 +279,92 @@ DemoTableResult LoadTable(DbDatabase &database, const QString &tableName, const 
     return result;
 }
 
+// Open items as an invoice creates them (OPADDBRUTTO with the data of the
+// order the record names by AuftragNummer) and as payments change them:
+// "Zahlung = date[;amount]" books a payment (default: what is due on that
+// date); the other fields (dunning, the special status) are set afterwards,
+// as in the open-items mask.
+DemoTableResult LoadOpenItems(DbDatabase &database, const QList<DemoRecord> &records, const QString &fileName,
+                              const Labels &labels)
+{
+    DemoTableResult result;
+    result.table = QStringLiteral("OPListe");
+    DbTable items(&database);
+    items.setTableName(result.table);
+    DbTable orders(&database);
+    orders.setTableName(QStringLiteral("Verkauf"));
+    if (!items.open() || !orders.open()) {
+        result.errors << items.lastError().text() + orders.lastError().text();
+        LogLine(fileName + QStringLiteral(": ") + result.errors.first(), LOG_ERROR);
+        return result;
+    }
+    if (!items.isEmpty()) {
+        result.refused = true;
+        LogLine(result.table + QStringLiteral(" enthält schon Zeilen, nichts geladen"), LOG_WARNING);
+        return result;
+    }
+    const DbSubscription store = AttachOpenItemStoreHook(items);
+    const QDate today = QDate::currentDate();
+    DbTransaction transaction(database);
+    for (const DemoRecord &record : records) {
+        QList<QPair<QString, QString>> values;
+        QString error;
+        for (const auto &[name, raw] : record.fields) {
+            QString value;
+            if (!Resolve(raw, labels, &value))
+                error = QStringLiteral("Verweis %1 unbekannt").arg(raw);
+            values.append({name, value});
+        }
+        const auto valueOf = [&values](const char *name) {
+            for (const auto &[field, value] : values)
+                if (field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return value;
+            return QString();
+        };
+        DbTransaction savepoint(database);
+        if (error.isEmpty() && !orders.locate({QStringLiteral("AuftragNummer")}, {valueOf("AuftragNummer")}, false))
+            error = QStringLiteral("Auftrag %1 unbekannt").arg(valueOf("AuftragNummer"));
+        const QString invoice = GetFieldText(&orders, QStringLiteral("RechnungNr"));
+        if (error.isEmpty() && (invoice.isEmpty() || !AddOpenItem(items, OpenItemArguments(orders), today) ||
+                                !items.locate({QStringLiteral("RechnungNr")}, {invoice}, false)))
+            error = QStringLiteral("Rechnung des Auftrags %1 nicht angelegt").arg(valueOf("AuftragNummer"));
+        for (const auto &[name, value] : values) {
+            if (!error.isEmpty() || name.compare(QLatin1String("AuftragNummer"), Qt::CaseInsensitive) == 0)
+                continue;
+            if (name.compare(QLatin1String("Zahlung"), Qt::CaseInsensitive) == 0) {
+                const QDate date = QDate::fromString(value.section(QLatin1Char(';'), 0, 0).trimmed(), Qt::ISODate);
+                const QString amount = value.section(QLatin1Char(';'), 1, 1).trimmed();
+                if (!date.isValid() ||
+                    !BookOpenItem(items, amount.isEmpty() ? OpenItemDue(items, date) : TextToDecimal(amount, 0.0), date,
+                                  GetFieldText(&orders, QStringLiteral("Zahlart")),
+                                  QStringLiteral(" Buchung über OPListe"), today))
+                    error = QStringLiteral("Zahlung %1 nicht gebucht").arg(value);
+                continue;
+            }
+            DbField *field = items.findField(name);
+            if (!field || !items.edit() || !SetFieldFromText(field, value) || !items.post()) {
+                items.cancel();
+                error = QStringLiteral("%1 = %2 nicht gespeichert").arg(name, value);
+            }
+        }
+        if (error.isEmpty() && !savepoint.commit())
+            error = savepoint.error().text();
+        if (!error.isEmpty()) {
+            const QString where = QStringLiteral("%1:%2: ").arg(fileName).arg(record.line);
+            result.errors << where + error;
+            LogLine(where + error, LOG_ERROR);
+            continue;
+        }
+        ++result.rows;
+    }
+    if (!transaction.commit()) {
+        result.errors << transaction.error().text();
+        result.rows = 0;
+    }
+    LogLine(QStringLiteral("%1: %2 Zeilen geladen").arg(result.table).arg(result.rows), LOG_START);
+    return result;
+}
+
 int WriteSettings(const QList<DemoRecord> &records, const Labels &labels, tZeb_MemIniFile *programIni,
                   const QString &fileName)
 {
@@ -388,6 +475,8 @@ DemoLoadResult LoadDemoData(DbDatabase &database, const QString &folder, tZeb_Me
         }
         if (tableName.compare(kSettingsTable, Qt::CaseInsensitive) == 0)
             result.settings += WriteSettings(records, labels, programIni, fileName);
+        else if (tableName.compare(QLatin1String("OPListe"), Qt::CaseInsensitive) == 0)
+            result.tables << LoadOpenItems(database, records, fileName, labels);
         else
             result.tables << LoadTable(database, tableName, records, fileName, labels);
     }

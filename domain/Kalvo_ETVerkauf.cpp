@@ -5,15 +5,23 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_ProcessIdentity.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
 #include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DBFunctionsFields.h"
 #include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DBNames.h"
+#include "data/Zeb_DBSQLRun.h"
+#include "data/Zeb_DB_DataModul.h"
+#include "data/Zeb_DataSource.h"
 #include "data/Zeb_FieldConfigDataLink.h"
+#include "data/Zeb_FieldConfigInput.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "data/engine/Zeb_DbTransaction.h"
+#include "domain/Kalvo_OpenItems.h"
 #include "domain/Kalvo_Stammdaten.h"
 #include "reports/ReportLink.h"
 
@@ -73,6 +81,12 @@ QStringList Fields(const QString &list)
     for (const QString &name : list.split(QLatin1Char(',')))
         names << name.trimmed();
     return names;
+}
+
+QDate ParseDate(const QString &text)
+{
+    const TDateTime serial = DateFromText(text.trimmed());
+    return serial < 0 ? QDate() : FromDateSerial(serial).date();
 }
 
 bool CommandIs(const QString &command, const char *word)
@@ -266,9 +280,8 @@ bool TETVerkauf::ApplyStatus(DbDataSet *dataSet, const QString &input)
     if (RecordIsLocked(dataSet, true) || !DatasetEdit(dataSet, &previous))
         return false;
     bool ok = true;
-    if (HasField(dataSet, QStringLiteral("ETZEIT")) &&
-        !InList(QStringLiteral("none"), settings_.ETStatus) && !InList(code, settings_.ETStatus) &&
-        InList(current, settings_.ETStatus)) {
+    if (HasField(dataSet, QStringLiteral("ETZEIT")) && !InList(QStringLiteral("none"), settings_.ETStatus) &&
+        !InList(code, settings_.ETStatus) && InList(current, settings_.ETStatus)) {
         const QDateTime first = firstHistoryDate(dataSet);
         if (first.isValid()) {
             const qint64 days = DaysBetween(first.date(), now.date()) + 1;
@@ -480,15 +493,299 @@ bool TETVerkauf::Execute(const QString &command, const QString &parameters, QStr
     if (CommandIs(command, "CLOSEEXTERNALINFO"))
         return SendCommand(QStringLiteral("ATTATCHMENTS"), QStringLiteral("CLOSEEXTERNALINFO"), QString());
     if (CommandIs(command, "ZAHLSTATUS") || CommandIs(command, "ZAHLSTATUS_BE")) {
-        // The payment marking comes with the open items.
-        Log(0, command + QStringLiteral(": noch nicht verfügbar"), LOG_WARNING);
-        return false;
+        if (!LivePrint())
+            return false;
+        const QStringList f = parameters.split(QLatin1Char(';'));
+        const bool items = CommandIs(command, "ZAHLSTATUS_BE");
+        DbDataSet *dataSet = dataSetNamed(f.value(items ? 0 : 3).trimmed());
+        if (!dataSet) {
+            ShowError(11010, f.value(items ? 0 : 3).trimmed());
+            return false;
+        }
+        tIniVarFile *settings = GetTableSettings(dataSet);
+        if (!CheckAccess(dataSet, settings ? settings->MainFile() : nullptr, ACCESS_EDIT)) {
+            Log(0,
+                command + QStringLiteral(": keine Berechtigung, ") + GetTableName(dataSet, 0) +
+                    QStringLiteral(" zu ändern"),
+                LOG_WARNING);
+            return false;
+        }
+        if (items) {
+            const QDate date = ParseDate(f.value(1));
+            return date.isValid() && MarkItemsPaid(dataSet, date, f.value(2).trimmed());
+        }
+        return MarkPaid(dataSet, f.value(0).trimmed(), f.value(1).trimmed(), f.value(2).trimmed());
     }
     return false;
+}
+
+DbDataSet *TETVerkauf::dataSetNamed(const QString &name) const
+{
+    if (name.isEmpty())
+        return nullptr;
+    if (document_ && (GetTableName(document_, 0).compare(name, Qt::CaseInsensitive) == 0 ||
+                      document_->objectName().compare(name, Qt::CaseInsensitive) == 0))
+        return document_;
+    TDBM *module = DBM();
+    if (!module || !module->DataBase)
+        return nullptr;
+    if (TZebDataSource *source = module->FindDataSource(name))
+        if (DbDataSet *set = source->DataSet())
+            return set;
+    DbTable *table = nullptr;
+    return FindDataSet(module->DataBase.get(), name, &table, true, true, false, 0) ? table : nullptr;
+}
+
+namespace {
+
+bool IsOpenItems(DbDataSet *dataSet)
+{
+    const QString name = RemoveChars(GetTableName(dataSet, 0), QStringLiteral("-")).toUpper();
+    return name == QLatin1String("OPLISTE");
+}
+
+tZeb_IniFile *OpenItemSettings(DbDataSet *dataSet)
+{
+    tIniVarFile *settings =
+        IsOpenItems(dataSet) ? GetTableSettings(dataSet) : GetTableSettingsByFileName(QStringLiteral("OPListe"));
+    return settings ? settings->MainFile() : nullptr;
+}
+
+bool PutField(DbDataSet *set, const QString &name, const QVariant &value)
+{
+    DbField *field = set->findField(name);
+    return !field || field->setValue(value);
+}
+
+} // namespace
+
+QString TETVerkauf::DefaultPaymentType(DbDataSet *items) const
+{
+    tZeb_IniFile *settings = OpenItemSettings(items);
+    const QString defaults = InputDefaultsOf(QStringLiteral("Zahlart"), settings);
+    const qsizetype open = defaults.indexOf(QLatin1Char('['));
+    const qsizetype close = defaults.indexOf(QLatin1Char(']'), open);
+    const QString chosen = open >= 0 && close > open ? defaults.mid(open + 1, close - open - 1)
+                                                     : InputDefaultItems(QStringLiteral("Zahlart"), settings).value(0);
+    return ExtractWord(1, chosen, QStringLiteral(" "));
+}
+
+bool TETVerkauf::bookItem(DbDataSet *items, const QString &amount, const QDate &date, const QString &type)
+{
+    const double value = amount.isEmpty() ? OpenItemDue(*items, date) : TextToDecimal(amount, 0.0);
+    if (!BookOpenItem(*items, value, date, type, QStringLiteral(" Buchung über OPListe"), Clock().date()))
+        return false;
+    const OpenItemCodes codes = OpenItemCodes::Read(OpenItemSettings(items));
+    if (GetFieldText(items, QStringLiteral("ZahlStatus")).compare(codes.paid, Qt::CaseInsensitive) == 0)
+        MarkOrderPaid(GetFieldText(items, kDocumentKey), date, type);
+    return true;
+}
+
+bool TETVerkauf::MarkOrderPaid(const QString &auftragNummer, const QDate &date, const QString &paymentType)
+{
+    if (auftragNummer.isEmpty())
+        return true;
+    // An item whose order is gone has nothing to mark.
+    if (TDBM *module = DBM(); module && module->DataBase && module->DataBase->isOpen()) {
+        DbQuery order(module->DataBase.get());
+        order.setSql(QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
+                         .arg(QuoteSqlIdentifier(kDocumentKey), QuoteSqlIdentifier(QStringLiteral("Verkauf"))));
+        order.setParams({auftragNummer});
+        if (order.open() && order.isEmpty()) {
+            Log(0, QStringLiteral("[Zahlstatus setzen] Auftrag <") + auftragNummer + QStringLiteral("> nicht gefunden"),
+                LOG_WARNING);
+            return true;
+        }
+    }
+    const bool before = bookingItem_;
+    bookingItem_ = true;
+    QString result;
+    SendCommandFull(QStringLiteral("Verkauf"), QStringLiteral("BEZAHLT"),
+                    auftragNummer + QLatin1Char('|') + date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('|') +
+                        paymentType,
+                    result);
+    bookingItem_ = before;
+    return result.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+bool TETVerkauf::bookOrder(DbDataSet *order, const QString &statusText, const QDate &date, const QString &type)
+{
+    DbTransaction transaction(*order->database());
+    const QString invoice = GetFieldText(order, QStringLiteral("RechnungNr"));
+    if (!bookingItem_) {
+        if (invoice.isEmpty())
+            ShowWarning(11017, GetFieldText(order, kDocumentKey));
+        else
+            SendCommand(QStringLiteral("*"), QStringLiteral("OPBEZAHLT"),
+                        invoice + QLatin1Char('|') + date.toString(QStringLiteral("dd.MM.yyyy")) + QLatin1Char('|') +
+                            type.leftJustified(2) + QLatin1Char('|') +
+                            BookingLine(Clock().date(), GetFieldFloat(order, QStringLiteral("Brutto"), 0.0),
+                                        QStringLiteral(" Buchung über Auftrag")));
+    }
+    DbDataSetState previous = DbDataSetState::Browse;
+    if (RecordIsLocked(order, true) || !DatasetEdit(order, &previous))
+        return false;
+    bool ok = PutField(order, settings_.ZahlStatusFeld, ExtractWord(1, statusText, QStringLiteral(" "))) &&
+              PutField(order, settings_.BezahlDatumFeld, date) &&
+              (type.isEmpty() || PutField(order, settings_.BezahlArtFeld, type));
+    if (!ok || !DatasetPost(order) || !transaction.commit()) {
+        ShowError(0, QStringLiteral("ZAHLSTATUS;") + order->lastError().message());
+        order->cancel();
+        return false;
+    }
+    return true;
+}
+
+bool TETVerkauf::MarkPaid(DbDataSet *dataSet, const QString &statusText, const QString &amount, const QString &date,
+                          const std::optional<QList<qint64>> &rows, const QString &paymentType)
+{
+    // "-" (as the payment import sends it) stands for the default code.
+    const QString status = statusText.isEmpty() || statusText == QLatin1String("-") ? settings_.ZahlStatus : statusText;
+    if (!dataSet || !dataSet->isOpen() || dataSet->isEmpty() ||
+        status.compare(QLatin1String("<NONE>"), Qt::CaseInsensitive) == 0)
+        return false;
+    QDate paidOn = ParseDate(date);
+    if (!paidOn.isValid()) {
+        if (!rows)
+            return false;
+        paidOn = Clock().date();
+        // Where nobody can answer, today stands.
+        if (!PickDate(nullptr, paidOn, MessageText(2301, QString()), paidOn) && !DialogsNeverBlock())
+            return false;
+    }
+    const bool items = IsOpenItems(dataSet);
+    QString type = paymentType;
+    if (type.isEmpty()) {
+        tZeb_IniFile *settings = OpenItemSettings(dataSet);
+        QStringList types = InputDefaultItems(QStringLiteral("Zahlart"), settings);
+        type = DefaultPaymentType(dataSet);
+        if (rows && types.size() > 1 && (!items || dataSet->findField(QStringLiteral("Zahlart")))) {
+            QString chosen;
+            if (ChooseFromList(nullptr, types, 0, false, MessageText(2308, QString()), TColor(), chosen) >= 0)
+                type = ExtractWord(1, chosen, QStringLiteral(" "));
+            else if (DialogsNeverBlock())
+                type = ExtractWord(1, types.value(0), QStringLiteral(" "));
+            else
+                return false;
+        }
+    }
+    QList<qint64> numbers = rows ? *rows : QList<qint64>();
+    if (numbers.isEmpty())
+        numbers << -1;
+    bool booked = false;
+    for (const qint64 number : std::as_const(numbers)) {
+        if (number >= 0 && !dataSet->moveToRowNumber(number)) {
+            ShowError(0, QLatin1Char('<') + GetTableName(dataSet, 0) + QStringLiteral(">; ;Bookmark invalid"));
+            continue;
+        }
+        if (items ? bookItem(dataSet, amount, paidOn, type) : bookOrder(dataSet, status, paidOn, type))
+            booked = true;
+    }
+    return booked;
+}
+
+int TETVerkauf::updateOrdersOfInvoice(DbDatabase &database, const QString &invoice, const QString &paidCode,
+                                      const QDate &date)
+{
+    DbTable orders(&database);
+    orders.setTableName(QStringLiteral("Verkauf"));
+    if (!orders.open()) {
+        ShowError(11010, QStringLiteral("Verkauf"));
+        return 0;
+    }
+    const bool second = orders.findField(QStringLiteral("RechnungNr2")) != nullptr;
+    const bool dated = orders.findField(QStringLiteral("ZahlDatum")) != nullptr;
+    // The orders of the invoice, found before any is changed.
+    DbQuery find(&database);
+    find.setSql(QStringLiteral("SELECT %1, %2%3 FROM %4 WHERE %2 = ?%5 ORDER BY %1")
+                    .arg(QuoteSqlIdentifier(kDocumentKey), QuoteSqlIdentifier(QStringLiteral("RechnungNr")),
+                         second ? QStringLiteral(", ") + QuoteSqlIdentifier(QStringLiteral("RechnungNr2")) : QString(),
+                         QuoteSqlIdentifier(QStringLiteral("Verkauf")),
+                         second ? QStringLiteral(" OR ") + QuoteSqlIdentifier(QStringLiteral("RechnungNr2")) +
+                                      QStringLiteral(" = ?")
+                                : QString()));
+    find.setParams(second ? QVariantList{invoice, invoice} : QVariantList{invoice});
+    QList<QPair<QString, bool>> found; // order, invoice in RechnungNr2 only
+    if (find.open() && !find.isEmpty()) {
+        do {
+            found << qMakePair(find.values().value(0).toString(), find.values().value(1).toString() != invoice);
+        } while (find.next());
+    }
+    find.close();
+    if (found.isEmpty()) {
+        ShowWarning(0, QStringLiteral("[Zahlstatus setzen] Auftrag zur Rechnung: <") + invoice +
+                           QStringLiteral("> nicht gefunden"));
+        return 0;
+    }
+    int done = 0;
+    int position = 0;
+    for (const auto &[number, onlySecond] : std::as_const(found)) {
+        ++position;
+        if (!orders.locate({kDocumentKey}, {number}, false) || RecordIsLocked(&orders, false)) {
+            ShowWarning(0, QStringLiteral("[Zahlstatus setzen] Auftrag <") + number +
+                               QStringLiteral("> wird bearbeitet und wurde nicht geändert"));
+            continue;
+        }
+        QString sql =
+            QStringLiteral("UPDATE %1 SET %2 = ?")
+                .arg(QuoteSqlIdentifier(QStringLiteral("Verkauf")),
+                     QuoteSqlIdentifier(onlySecond ? QStringLiteral("ZAHLSTATUS2") : QStringLiteral("ZAHLSTATUS")));
+        QVariantList params{paidCode};
+        if (dated) {
+            sql += QStringLiteral(", %1 = ?").arg(QuoteSqlIdentifier(QStringLiteral("ZahlDatum")));
+            params << date;
+        }
+        sql += QStringLiteral(" WHERE %1 = ?").arg(QuoteSqlIdentifier(kDocumentKey));
+        params << number;
+        DbQuery update(&database);
+        update.setParams(params);
+        if (RunQuery(&update, sql, QString(), QString(), true, QStringLiteral("BulkUpdate.SQL")) >= 0)
+            ++done;
+        SendCommand(QStringLiteral("MAIN"), QStringLiteral("MAINPROGRESS"),
+                    QStringLiteral("1,%1,%2").arg(position).arg(found.size()));
+    }
+    SendCommand(QStringLiteral("MAIN"), QStringLiteral("MAINPROGRESS"), QStringLiteral("1,0,0"));
+    RefreshTables(&database, &orders);
+    return done;
+}
+
+bool TETVerkauf::MarkItemsPaid(DbDataSet *items, const QDate &date, const QString &paymentType,
+                               const QList<qint64> &rows)
+{
+    if (!items || !items->isOpen() || items->isEmpty()) {
+        ShowInfo(2047, items ? GetTableName(items, 0) : QString());
+        return false;
+    }
+    const OpenItemCodes codes = OpenItemCodes::Read(OpenItemSettings(items));
+    QList<qint64> numbers = rows;
+    if (numbers.isEmpty())
+        numbers << -1;
+    int orders = 0;
+    bool booked = false;
+    for (const qint64 number : std::as_const(numbers)) {
+        if (number >= 0 && !items->moveToRowNumber(number)) {
+            ShowError(0, QLatin1Char('<') + GetTableName(items, 0) + QStringLiteral(">; ;Bookmark invalid"));
+            continue;
+        }
+        if (GetFieldText(items, QStringLiteral("ZahlStatus")).compare(codes.paid, Qt::CaseInsensitive) == 0)
+            continue;
+        DbTransaction transaction(*items->database());
+        if (!BookOpenItem(*items, OpenItemDue(*items, date), date, paymentType, QStringLiteral(" manuelle Buchung"),
+                          Clock().date()))
+            continue;
+        orders += updateOrdersOfInvoice(*items->database(), GetFieldText(items, QStringLiteral("RechnungNr")),
+                                        codes.paid, date);
+        transaction.commit();
+        booked = true;
+    }
+    if (orders > 0)
+        ShowInfo(2048, QStringLiteral("Verkauf;") + QString::number(orders));
+    return booked;
 }
 
 QString TETVerkauf::Help(int) const
 {
     return QStringLiteral("AUFTRAGSTATUS Code - Bemerkung|AUFTRAGDRUCKSTATUS Code ~ Bemerkung|SETREPORTVAR Tabellen|"
-                          "CLOSEEXTERNALINFO");
+                          "CLOSEEXTERNALINFO|ZAHLSTATUS Status;Betrag;Datum;Datenmenge|"
+                          "ZAHLSTATUS_BE Datenmenge;Datum;Zahlart");
 }

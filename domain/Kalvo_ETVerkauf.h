@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DbDatabase;
 class DbTable;
@@ -117,10 +118,39 @@ public:
     // Empties the fields of a comma list.
     void ClearBlock(DbDataSet *dataSet, const QString &fieldNames) const;
 
+    // ZAHLSTATUS: marks rows of an open-items list or of an order table as
+    // paid. `statusText` (default ZahlStatus; "<NONE>" does nothing),
+    // `amount` (default: what is due) and `date`. `rows` are the selected
+    // row numbers of a list (empty: the current row); without a list and
+    // without a date nothing changes. With a list a missing date and the
+    // payment type are asked (offscreen: today and the first type). True
+    // when any row was booked.
+    bool MarkPaid(DbDataSet *dataSet, const QString &statusText, const QString &amount, const QString &date,
+                  const std::optional<QList<qint64>> &rows = std::nullopt, const QString &paymentType = QString());
+    // ZAHLSTATUS_BE: the items of the rows (default the current one) not yet
+    // paid get what is due on `date`, and the orders of their invoices the
+    // paid status. Message 2048 with the orders changed, 2047 without rows.
+    bool MarkItemsPaid(DbDataSet *items, const QDate &date, const QString &paymentType, const QList<qint64> &rows = {});
+    // An item that became paid marks its order: "BEZAHLT" + number, date and
+    // type to the order table's handler, without OPBEZAHLT coming back. True
+    // when the order is marked, or when there is no such order.
+    bool MarkOrderPaid(const QString &auftragNummer, const QDate &date, const QString &paymentType);
+    // The first word of the open items' default payment type (the bracketed
+    // input default of Zahlart, else the first).
+    QString DefaultPaymentType(DbDataSet *items) const;
+
     bool Execute(const QString &command, const QString &parameters, QString &result) override;
     QString Help(int index) const override;
 
 private:
+    bool bookItem(DbDataSet *items, const QString &amount, const QDate &date, const QString &type);
+    bool bookOrder(DbDataSet *order, const QString &statusText, const QDate &date, const QString &type);
+    // The orders holding the invoice in RechnungNr (or RechnungNr2) get the
+    // paid code and the date; an order another station edits is left alone.
+    // Answers the orders updated.
+    int updateOrdersOfInvoice(DbDatabase &database, const QString &invoice, const QString &paidCode, const QDate &date);
+    DbDataSet *dataSetNamed(const QString &name) const;
+
     void readSettings();
     bool addHistory(DbDataSet *document, const QString &table, const QString &status, const QString &remark);
     // The date of the document's first status entry, or nothing.
@@ -134,6 +164,8 @@ private:
     TETVerkaufSettings settings_;
     QPointer<DbDataSet> document_;
     int decimals_ = 2;
+    // While an item books its order, the order sends no OPBEZAHLT back.
+    bool bookingItem_ = false;
 };
 
 // The helper while it lives; null before and after.

@@ -5,11 +5,13 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DBFunctionsTables.h"
 #include "data/Zeb_DB_DataModul.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbField.h"
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbSqlText.h"
+#include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_ETVerkauf.h"
 #include "domain/Kalvo_OrderTotals.h"
 #include "domain/Kalvo_Stammdaten.h"
@@ -173,6 +175,7 @@ TKalvo_OrderHandler::TKalvo_OrderHandler(DbDatabase *database) : database_(datab
 TKalvo_OrderHandler::~TKalvo_OrderHandler()
 {
     ::UnregisterHandler(this);
+    orders_.reset();
 }
 
 bool TKalvo_OrderHandler::Execute(const QString &command, const QString &parameters, QString &result)
@@ -189,16 +192,26 @@ bool TKalvo_OrderHandler::Execute(const QString &command, const QString &paramet
     }
     if (!db)
         return false;
-    const QString number = parameters.section(QLatin1Char('|'), 0, 0).trimmed();
-    DbQuery query(db);
-    query.setSql(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %1 = ?")
-            .arg(QuoteSqlIdentifier(QStringLiteral("AuftragNummer")), QuoteSqlIdentifier(QStringLiteral("Verkauf"))));
-    query.setParams({number});
-    if (!query.open() || query.isEmpty())
+    const QStringList fields = parameters.split(QLatin1Char('|'));
+    const QString number = fields.value(0).trimmed();
+    if (!orders_ || orders_->database() != db) {
+        orders_ = std::make_unique<DbTable>(db);
+        orders_->setTableName(QStringLiteral("Verkauf"));
+    }
+    DbTable &orders = *orders_;
+    if ((!orders.isOpen() && !orders.open()) || !orders.locate({QStringLiteral("AuftragNummer")}, {number}, false)) {
         ShowError(2309, number);
-    // The payment marking of the open items is not part of this program yet.
-    result = QStringLiteral("FALSE");
+        result = QStringLiteral("FALSE");
+        return true;
+    }
+    // A date and a payment type may follow the number (an item that became
+    // paid sends them); without a date the marking changes nothing.
+    TETVerkauf *helper = ETVerkauf();
+    const bool booked = helper && helper->MarkPaid(&orders, QString(), QString(), fields.value(1).trimmed(),
+                                                   std::nullopt, fields.value(2).trimmed());
+    if (booked)
+        RefreshTables(db, &orders);
+    result = booked ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
     return true;
 }
 

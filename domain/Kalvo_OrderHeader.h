@@ -4,9 +4,11 @@
 
 #include <QHash>
 #include <QString>
+#include <memory>
 
 class DbDataSet;
 class DbDatabase;
+class DbTable;
 class TETVerkauf;
 
 // The rules of the order header (table "Verkauf") that need no window.
@@ -59,10 +61,11 @@ struct LineColours {
 };
 QString LineColour(const LineColours &colours, bool sonderpreis, const QString &artikelnummer);
 
-// BEZAHLT under the order table's name: locates the order and marks it paid
-// through the payment marking of the open items; until that exists the
-// answer is "FALSE". An unknown number shows message 2309. With SAMMELRECH
-// among the words the command is left to the order mask.
+// BEZAHLT under the order table's name: "number[|date[|payment type]]"
+// locates the order and marks it paid through the helper's payment marking,
+// which changes nothing without a date. The answer is "TRUE" when the order
+// was marked. An unknown number shows message 2309. With SAMMELRECH among
+// the words the command is left to the order mask.
 class TKalvo_OrderHandler : public TAbstractHandler {
 public:
     explicit TKalvo_OrderHandler(DbDatabase *database = nullptr);
@@ -73,4 +76,6 @@ public:
 
 private:
     DbDatabase *database_;
+    // The order table the marking moves and posts, opened once per database.
+    std::unique_ptr<DbTable> orders_;
 };

@@ -250,15 +250,15 @@ TEST_P(DomainModuleTest, LoadDemoIsACommandOfTheDatabaseModule)
     EXPECT_TRUE(SendCommandFull(QStringLiteral("DBDATAMODUL"), QStringLiteral("LOADDEMO"), QString(), answer));
     EXPECT_EQ(answer, QStringLiteral("Stammdaten:11,Festtexte:18,Postleitzahlen:15,Preisgruppen:6,Pauschsaetze:4,"
                                      "Adressen:17,Ansprechpartner:4,Lager:24,Preisstaffel:9,Sonderpreisliste:2,"
-                                     "LagerBewegung:5,LagerLieferschein:4,LagerAbruf:1,Verkauf:10,"
-                                     "Verkauf-Artikel:30,Verkauf-Status:19,"
-                                     "Verkauf-DruckStatus:8"));
+                                     "LagerBewegung:5,LagerLieferschein:4,LagerAbruf:1,Verkauf:12,"
+                                     "Verkauf-Artikel:33,Verkauf-Status:19,"
+                                     "Verkauf-DruckStatus:8,OPListe:5"));
     // The tables open at start show the rows at once.
     EXPECT_EQ(dbm->Table(QStringLiteral("Postleitzahl"))->recordCount(), 15);
     EXPECT_TRUE(SendCommandFull(QStringLiteral("STAMMDATEN"), QStringLiteral("GETSTAMMDATA"),
                                 QStringLiteral("VerkaufAuftragNr,1"), answer));
-    // The ten demo orders drew their numbers from the counter.
-    EXPECT_EQ(answer, QStringLiteral("25011"));
+    // The twelve demo orders drew their numbers from the counter.
+    EXPECT_EQ(answer, QStringLiteral("25013"));
     EXPECT_NE(MainIniFile()->ReadString(QStringLiteral("ET-VERKAUF"), QStringLiteral("DiverseKundenNummer"), QString()),
               QString());
 }

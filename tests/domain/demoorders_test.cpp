@@ -27,7 +27,7 @@ protected:
         startModule();
         QString answer;
         ASSERT_TRUE(SendCommandFull(QStringLiteral("DBDATAMODUL"), QStringLiteral("LOADDEMO"), QString(), answer));
-        ASSERT_TRUE(answer.contains(QStringLiteral("Verkauf-Artikel:30"))) << answer.toStdString();
+        ASSERT_TRUE(answer.contains(QStringLiteral("Verkauf-Artikel:33"))) << answer.toStdString();
     }
     // Order number -> amounts of the header and of its lines, in cents.
     QMap<QString, QList<qint64>> amounts()
@@ -57,7 +57,7 @@ protected:
 TEST_P(DemoOrdersTest, RepricingEveryDemoOrderChangesNoAmount)
 {
     const QMap<QString, QList<qint64>> before = amounts();
-    ASSERT_EQ(before.size(), 10);
+    ASSERT_EQ(before.size(), 12);
     // Loose tea at scale prices, special prices and charged orders exist.
     DbQuery check(dbm->DataBase.get());
     check.setSql(QStringLiteral("SELECT COUNT(*) FROM \"Verkauf-Artikel\" WHERE \"Rabatt\" > 0"));
@@ -70,7 +70,7 @@ TEST_P(DemoOrdersTest, RepricingEveryDemoOrderChangesNoAmount)
     check.setSql(QStringLiteral("SELECT COUNT(*) FROM \"Verkauf\" WHERE \"Brutto\" > 0 AND \"RechnungNr\" <> ''"));
     check.setParams({});
     ASSERT_TRUE(check.open());
-    EXPECT_EQ(check.values().value(0).toInt(), 3);
+    EXPECT_EQ(check.values().value(0).toInt(), 5);
 
     DbTable *orders = dbm->Table(QStringLiteral("Verkauf"));
     DbTable *lines = dbm->Table(QStringLiteral("VerkaufMaterial"));
@@ -78,7 +78,7 @@ TEST_P(DemoOrdersTest, RepricingEveryDemoOrderChangesNoAmount)
     int repriced = 0;
     for (orders->first(); !orders->eof() && repriced < 20; orders->next(), ++repriced)
         dbm->OrderLines()->RepriceOrder(*lines);
-    EXPECT_EQ(repriced, 10);
+    EXPECT_EQ(repriced, 12);
     EXPECT_EQ(amounts(), before);
 }
 
@@ -112,7 +112,7 @@ TEST_P(DemoOrdersTest, ScalePriceOfADemoTea)
         QString line;
         QString price;
     } cases[] = {
-        {"GT-101 A 01 g 1 500 0.12", "58.20"},  // min(01 8 %, A 3 %)
+        {"GT-101 A 01 g 1 500 0.12", "58.20"},   // min(01 8 %, A 3 %)
         {"GT-101 B 01 g 1 1000 0.12", "105.60"}, // min(01 12 %, B01 15 %)
         {"ZB-905 B ZB ST 1 1 6.50", "5.20"},     // the customer-article price
         // Menge-B 8 % on 12 pieces, the unit price rounded first although

@@ -269,8 +269,12 @@ TEST_P(ETVerkaufTest, CommandsCheckRightsAndThePreview)
     RegisterReportLink(nullptr);
     EXPECT_FALSE(SendCommandFull(QStringLiteral("ET-VERKAUF"), QStringLiteral("SETREPORTVAR"),
                                  QStringLiteral("Verkauf"), result));
-    EXPECT_FALSE(SendCommandFull(QStringLiteral("ET-VERKAUF"), QStringLiteral("ZAHLSTATUS"),
-                                 QStringLiteral("BE;10.00;01.03.2025;Verkauf"), result));
+    // The payment marking goes on without a report link; the order has no
+    // invoice number (warning 11017) and is marked all the same.
+    EXPECT_TRUE(SendCommandFull(QStringLiteral("ET-VERKAUF"), QStringLiteral("ZAHLSTATUS"),
+                                QStringLiteral("BE;10.00;01.03.2025;Verkauf"), result));
+    EXPECT_EQ(text(QStringLiteral("ZahlStatus")), QStringLiteral("BE"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("No:11017")));
     EXPECT_FALSE(SendCommandFull(QStringLiteral("ET-VERKAUF"), QStringLiteral("UNBEKANNT"), QString(), result));
 }
 
