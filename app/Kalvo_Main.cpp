@@ -5,6 +5,7 @@
 #include "core/Zeb_MainTabs.h"
 #include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_DataSource.h"
+#include "domain/ui/Kalvo_TabFrames.h"
 #include "ui/Zeb_DB_MaskInputFrameUnit.h"
 #include "ui/Zeb_TraceForm.h"
 
@@ -23,17 +24,17 @@ constexpr int kBusinessScrollHeight = 800;
 // The tag of "Bezahlte Aufträge ausblenden", after the tags of the main window's own actions.
 constexpr int kTagFilterPaid = 17;
 
-// Until the business frames come, a tab shows its table in a generic mask
-// (fields above, list below), answering under the tab's caption.
-void ShowTableMask(QWidget *page, const QString &caption, const QString &tableName)
+// A tab without a business frame shows its table in a generic mask (fields
+// above, list below), answering under the tab's caption.
+QWidget *ShowTableMask(QWidget *page, const QString &caption, const QString &tableName)
 {
     DbTable *table = DBM() ? DBM()->FindTableByNames(tableName, false, false, false) : nullptr;
     if (!table || (!table->isOpen() && !DBM()->OpenTable(table, tableName, true)))
-        return;
+        return nullptr;
     auto *frame = new TZeb_DB_GenericMaskFrame(page);
     frame->setObjectName(QStringLiteral("MASK_") + tableName);
-    (new QVBoxLayout(page))->addWidget(frame);
     frame->InitMaskFrame(new TZebDataSource(frame, table), nullptr, caption);
+    return frame;
 }
 
 } // namespace
@@ -64,7 +65,12 @@ void TKalvo_Main::createTabs()
         auto *page = new QWidget(PageControl);
         page->setObjectName(QStringLiteral("TS_") + MainTabTable(tab.number));
         PageControl->addTab(page, tab.caption);
-        ShowTableMask(page, tab.caption, MainTabTable(tab.number));
+        const QString table = MainTabTable(tab.number);
+        QWidget *frame = CreateTabFrame(tab.number, page, tab.caption, table);
+        if (!frame)
+            frame = ShowTableMask(page, tab.caption, table);
+        if (frame)
+            (new QVBoxLayout(page))->addWidget(frame);
     }
     // A developer's trace tab behind the business tabs; the first business
     // tab stays the active one.

@@ -130,6 +130,17 @@ TKalvo_LALagerFrame::~TKalvo_LALagerFrame()
     InstanceCount(-1);
 }
 
+QWidget *TKalvo_LALagerFrame::CreateTabFrame(QWidget *page, const QString &caption, const QString &)
+{
+    auto *module = qobject_cast<TDBM1 *>(DBM());
+    if (!module || !module->OpenCatalogueTable(QStringLiteral("Lager")))
+        return nullptr;
+    auto *frame = new TKalvo_LALagerFrame(page);
+    frame->setObjectName(QStringLiteral("LALagerFrame"));
+    frame->InitMaskFrame(module->DataSourceOfObject(QStringLiteral("Lager")), nullptr, caption);
+    return frame;
+}
+
 int TKalvo_LALagerFrame::InstanceCount(int delta)
 {
     return LagerFrameCount() += delta;

@@ -26,6 +26,10 @@ public:
     explicit TKalvo_LALagerFrame(QWidget *parent = nullptr);
     ~TKalvo_LALagerFrame() override;
 
+    // The frame of the main tab Lager over the module's article table,
+    // answering under the tab's caption; nullptr without the table.
+    static QWidget *CreateTabFrame(QWidget *page, const QString &caption, const QString &tableName);
+
     void InitMaskFrame(TZebDataSource *source, TXDGridEditFrame *grid, const QString &handlerName) override;
     bool Execute(const QString &command, const QString &parameters, QString &result) override;
     QString Help(int index) const override;
