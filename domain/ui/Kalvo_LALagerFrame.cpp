@@ -14,6 +14,7 @@
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_StockBooking.h"
 #include "domain/ui/Kalvo_LALagerZubereitungsFrame.h"
+#include "domain/ui/Kalvo_MaskControls.h"
 #include "domain/ui/Kalvo_MischteeForm.h"
 #include "domain/ui/Kalvo_PreisstaffelFrame.h"
 #include "domain/ui/Kalvo_QueryList.h"
@@ -294,6 +295,9 @@ void TKalvo_LALagerFrame::InitMaskFrame(TZebDataSource *source, TXDGridEditFrame
     }
     if (Zubereitung)
         Zubereitung->SetDataSet(DataTable());
+    ApplyMaskCaptions(this, TableSettings());
+    // The descriptions have their page; the memo strip opens on demand.
+    Action_ShowDBMemos->setChecked(false);
     DetailTables = QStringList{QStringLiteral("LagerBewegung"), QStringLiteral("LagerBewegungIntern"),
                                QStringLiteral("Sonderpreisliste")};
     if (source) {
@@ -841,6 +845,18 @@ QString TKalvo_LALagerFrame::Help(int index) const
     static const QStringList lines{QStringLiteral("LOCATEARTIKEL <Artikelnummer>"),
                                    QStringLiteral("LAGERBESTELLUNG <TRUE|FALSE>")};
     return index < lines.size() ? lines[index] : TZeb_DB_MaskInputFrame::Help(index - int(lines.size()));
+}
+
+void TKalvo_LALagerFrame::showEvent(QShowEvent *event)
+{
+    TZeb_DB_MaskInputFrame::showEvent(event);
+    UpdateModuleActions();
+    if (sized_)
+        return;
+    sized_ = true;
+    // Until the clerk's own heights are kept: the mask takes the larger part.
+    const int height = Splitter1->height();
+    Splitter1->setSizes({height * 55 / 100, height - height * 55 / 100});
 }
 
 void TKalvo_LALagerFrame::hideEvent(QHideEvent *event)

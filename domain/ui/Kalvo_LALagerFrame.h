@@ -89,6 +89,7 @@ public:
     QAction *Action_Lagerabruf = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
@@ -108,6 +109,7 @@ private:
     double contractThreshold_ = 5.0;
     bool orderPrintEnabled_ = false;
     bool listPriceChanged_ = false;
+    bool sized_ = false;
     int shownSlot_ = 0;
     QString shownArticle_;
     QPointer<QWidget> contractEdit_;

@@ -3,6 +3,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "data/engine/Zeb_DbDataSet.h"
 #include "domain/Kalvo_Units.h"
+#include "domain/ui/Kalvo_MaskControls.h"
 #include "ui/Zeb_DBFunctionsControls.h"
 #include "ui/Zeb_MaskEdit.h"
 
@@ -31,34 +32,6 @@ QPointer<TKalvo_VKPreiseForm> &OpenVKPreise()
 
 } // namespace
 
-QWidget *AddBoundEdit(QGridLayout *grid, int row, int column, TZebDataSource *source, const QString &field,
-                      const QString &caption, int width)
-{
-    auto *edit = new TXDbMaskEdit(grid->parentWidget());
-    edit->setObjectName(QStringLiteral("DBEdit_") + field);
-    edit->xFieldLabel = caption;
-    BindControl(edit, source, field);
-    if (width > 0)
-        edit->setMaximumWidth(width);
-    if (!caption.isEmpty()) {
-        auto *label = new QLabel(caption, grid->parentWidget());
-        label->setBuddy(edit);
-        grid->addWidget(label, row, column);
-    }
-    grid->addWidget(edit, row, column + 1);
-    return edit;
-}
-
-QCheckBox *AddBoundCheck(QGridLayout *grid, int row, int column, TZebDataSource *source, const QString &field,
-                         const QString &caption)
-{
-    auto *box = new QCheckBox(caption, grid->parentWidget());
-    box->setObjectName(QStringLiteral("DBCheck_") + field);
-    BindControl(box, source, field);
-    grid->addWidget(box, row, column, 1, 2);
-    return box;
-}
-
 TKalvo_PreisstaffelFrame::TKalvo_PreisstaffelFrame(QWidget *parent) : TZeb_DB_MaskInputFrame(parent)
 {
     InstanceCount(1);
@@ -80,6 +53,7 @@ void TKalvo_PreisstaffelFrame::InitMaskFrame(TZebDataSource *source, TXDGridEdit
         buildControls(source);
     TZeb_DB_MaskInputFrame::InitMaskFrame(source, grid,
                                           handlerName.isEmpty() ? QStringLiteral("Preisstaffel") : handlerName);
+    ApplyMaskCaptions(this, TableSettings());
 }
 
 void TKalvo_PreisstaffelFrame::buildControls(TZebDataSource *source)
@@ -87,10 +61,12 @@ void TKalvo_PreisstaffelFrame::buildControls(TZebDataSource *source)
     QWidget *page = AddMaskPage(QStringLiteral("Preisstaffel"));
     auto *grid = new QGridLayout(page);
     AddBoundEdit(grid, 0, 0, source, QStringLiteral("Preisstaffel"), QStringLiteral("Staffel"), 160);
-    AddBoundEdit(grid, 0, 2, source, QStringLiteral("Beschreibung"), QStringLiteral("Beschreibung"));
+    auto *description = new QGridLayout;
+    AddBoundEdit(description, 0, 0, source, QStringLiteral("Beschreibung"), QStringLiteral("Beschreibung"));
+    grid->addLayout(description, 0, 2, 1, 5);
     grid->addWidget(new QLabel(QStringLiteral("Zeile"), page), 1, 0);
     const QStringList heads{QStringLiteral("von"),      QStringLiteral("bis (0 = offen)"), QStringLiteral("Einheit"),
-                            QStringLiteral("Rabatt %"), QStringLiteral("Menge"),           QStringLiteral("aktiv")};
+                            QStringLiteral("Rabatt %"), QStringLiteral("Mengenstaffel"),   QStringLiteral("aktiv")};
     for (int c = 0; c < heads.size(); ++c)
         grid->addWidget(new QLabel(heads[c], page), 1, c + 1);
     for (int i = 1; i <= kScaleRows; ++i) {
@@ -106,12 +82,8 @@ void TKalvo_PreisstaffelFrame::buildControls(TZebDataSource *source)
             BindControl(edit, source, name);
             grid->addWidget(edit, i + 1, column++);
         }
-        for (const QString &field : {QStringLiteral("MengenStaffel%1"), QStringLiteral("Aktiv%1")}) {
-            auto *box = new QCheckBox(page);
-            box->setObjectName(QStringLiteral("DBCheck_") + field.arg(n));
-            BindControl(box, source, field.arg(n));
-            grid->addWidget(box, i + 1, column++);
-        }
+        for (const QString &field : {QStringLiteral("MengenStaffel%1"), QStringLiteral("Aktiv%1")})
+            AddBoundCheck(grid, i + 1, column++, source, field.arg(n), QString(), 1);
     }
     grid->setRowStretch(kScaleRows + 2, 1);
     grid->setColumnStretch(7, 1);

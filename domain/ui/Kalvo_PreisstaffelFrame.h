@@ -11,15 +11,6 @@ class QLabel;
 class QPushButton;
 class QTableWidget;
 
-// Adds a labelled masked edit bound to `field` of the source at row, column
-// of a grid layout; answers the edit.
-class QGridLayout;
-QWidget *AddBoundEdit(QGridLayout *grid, int row, int column, TZebDataSource *source, const QString &field,
-                      const QString &caption, int width = 0);
-// The same for a check box, captioned by itself.
-QCheckBox *AddBoundCheck(QGridLayout *grid, int row, int column, TZebDataSource *source, const QString &field,
-                         const QString &caption);
-
 // The mask of the discount scales: name and description above seven rows of
 // range, unit, discount, quantity flag and active flag. It registers under
 // "Preisstaffel", where the price command Staffelpreis stays with the scale
