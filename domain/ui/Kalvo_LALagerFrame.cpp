@@ -597,7 +597,9 @@ void TKalvo_LALagerFrame::RefreshDetails()
         SpecialPrices->SetStatement(db, special.sql, special.params,
                                     {QStringLiteral("Kundennummer"), QStringLiteral("Name"),
                                      QStringLiteral("Sonderpreis"), QStringLiteral("KundenArtikelNummer"),
-                                     QStringLiteral("Bemerkungen")});
+                                     QStringLiteral("Bemerkungen")},
+                                    {QStringLiteral("Kunde"), QStringLiteral("Name"), QStringLiteral("Sonderpreis"),
+                                     QStringLiteral("Art.-Nr. Kunde"), QStringLiteral("Bemerkungen")});
     } else {
         Movements->Clear();
         InternalMovements->Clear();
@@ -621,11 +623,14 @@ void TKalvo_LALagerFrame::RefreshMovements()
                              QStringLiteral("Bemerkung"),    QStringLiteral("Bearbeiter"),
                              QStringLiteral("ArtikelNummer")};
     const int item = std::max(0, StatistikBox->currentIndex());
+    const QStringList captions{QStringLiteral("Datum"),   QStringLiteral("Beleg"),     QStringLiteral("Menge"),
+                               QStringLiteral("Einheit"), QStringLiteral("Bemerkung"), QStringLiteral("Bearbeiter"),
+                               QStringLiteral("Artikel")};
     const MovementFilter movements =
         MovementFilterStatement(item, article(), AlleArtikel->isChecked(), false, settings_);
-    Movements->SetStatement(db, movements.sql, movements.params, fields);
+    Movements->SetStatement(db, movements.sql, movements.params, fields, captions);
     const MovementFilter internal = MovementFilterStatement(item, article(), AlleArtikel->isChecked(), true, settings_);
-    InternalMovements->SetStatement(db, internal.sql, internal.params, fields);
+    InternalMovements->SetStatement(db, internal.sql, internal.params, fields, captions);
     LagerbewegungBox->setTitle(QStringLiteral("Lagerbewegung (%1)").arg(Movements->RowCount()));
 }
 
@@ -708,7 +713,9 @@ void TKalvo_LALagerFrame::ShowBlends()
     list->setObjectName(QStringLiteral("Mischtees"));
     list->SetStatement(database(), query.sql, query.params,
                        {kArticleField, QStringLiteral("Bezeichnung_D"), QStringLiteral("Grundtees"),
-                        QStringLiteral("EinkaufspreisOhne"), QStringLiteral("ListenpreisMitMwst")});
+                        QStringLiteral("EinkaufspreisOhne"), QStringLiteral("ListenpreisMitMwst")},
+                       {QStringLiteral("Artikelnummer"), QStringLiteral("Bezeichnung"), QStringLiteral("Grundtees"),
+                        QStringLiteral("Einkaufspreis netto"), QStringLiteral("Listenpreis")});
     layout->addWidget(list);
     auto *close = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
     close->button(QDialogButtonBox::Close)->setText(QString::fromUtf8("Schließen"));
@@ -851,12 +858,8 @@ void TKalvo_LALagerFrame::showEvent(QShowEvent *event)
 {
     TZeb_DB_MaskInputFrame::showEvent(event);
     UpdateModuleActions();
-    if (sized_)
-        return;
-    sized_ = true;
-    // Until the clerk's own heights are kept: the mask takes the larger part.
-    const int height = Splitter1->height();
-    Splitter1->setSizes({height * 55 / 100, height - height * 55 / 100});
+    if (!sized_)
+        sized_ = GiveMaskTheLargerPart(this);
 }
 
 void TKalvo_LALagerFrame::hideEvent(QHideEvent *event)

@@ -5,11 +5,13 @@
 #include "data/Zeb_FieldConfigCaptions.h"
 #include "data/engine/Zeb_DbField.h"
 #include "ui/Zeb_DBFunctionsControls.h"
+#include "ui/Zeb_DB_MaskInputFrameUnit.h"
 #include "ui/Zeb_MaskEdit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QSplitter>
 
 namespace {
 const char *const kCaption = "maskCaption";
@@ -61,4 +63,13 @@ void ApplyMaskCaptions(QWidget *root, tZeb_IniFile *settings)
         if (caption.isValid() && unnamed(box))
             box->setText(caption.toString());
     }
+}
+
+bool GiveMaskTheLargerPart(TZeb_DB_MaskInputFrame *frame)
+{
+    const int height = frame->Splitter1->height();
+    if (height <= 0)
+        return false;
+    frame->Splitter1->setSizes({height * 55 / 100, height - height * 55 / 100});
+    return true;
 }

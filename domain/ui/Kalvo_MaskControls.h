@@ -6,6 +6,7 @@ class QCheckBox;
 class QGridLayout;
 class QWidget;
 class TZebDataSource;
+class TZeb_DB_MaskInputFrame;
 class tZeb_IniFile;
 
 // The data controls of the business masks, laid out in grids with German
@@ -23,3 +24,7 @@ QCheckBox *AddBoundCheck(QGridLayout *grid, int row, int column, TZebDataSource 
 // After the field configuration was applied (InitMaskFrame): the mask's
 // captions for every field the configuration leaves unnamed.
 void ApplyMaskCaptions(QWidget *root, tZeb_IniFile *settings);
+
+// Until the clerk's own heights are kept: the mask pages take 55 % of the
+// frame's height, the list the rest. True when the frame had its height.
+bool GiveMaskTheLargerPart(TZeb_DB_MaskInputFrame *frame);

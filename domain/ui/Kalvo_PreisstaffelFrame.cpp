@@ -92,6 +92,8 @@ void TKalvo_PreisstaffelFrame::buildControls(TZebDataSource *source)
 void TKalvo_PreisstaffelFrame::showEvent(QShowEvent *event)
 {
     TZeb_DB_MaskInputFrame::showEvent(event);
+    if (!sized_)
+        sized_ = GiveMaskTheLargerPart(this);
     SetActiveHandler(HandlerName());
     SendCommand(OwnerHandler(), QStringLiteral("ACTIVATE_TS"), HandlerName());
 }

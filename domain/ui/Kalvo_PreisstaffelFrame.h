@@ -30,6 +30,7 @@ protected:
 
 private:
     void buildControls(TZebDataSource *source);
+    bool sized_ = false;
 };
 
 // The window "VK-Preise": the sale prices of one article for every customer

@@ -28,7 +28,7 @@ TKalvo_QueryList::~TKalvo_QueryList()
 }
 
 bool TKalvo_QueryList::SetStatement(DbDatabase *database, const QString &sql, const QVariantList &params,
-                                    const QStringList &fields)
+                                    const QStringList &fields, const QStringList &captions)
 {
     Model->SetDataSet(nullptr, TGridMode::Query);
     query_.reset();
@@ -46,10 +46,12 @@ bool TKalvo_QueryList::SetStatement(DbDatabase *database, const QString &sql, co
     View->setToolTip(QString());
     QList<TXDGridColumn> columns;
     const QList<DbFieldDef> defs = query->fieldDefs();
+    shownFields_.clear();
     auto addColumn = [&](int index) {
         TXDGridColumn column;
         column.field = index;
-        column.caption = defs[index].name;
+        column.caption = captions.value(int(columns.size()), defs[index].name);
+        shownFields_ << defs[index].name;
         column.readOnly = true;
         column.width = defs[index].type == DbFieldType::String ? 120 : 80;
         if (defs[index].type != DbFieldType::String && defs[index].type != DbFieldType::Memo)
@@ -91,9 +93,8 @@ qint64 TKalvo_QueryList::RowCount() const
 
 QString TKalvo_QueryList::CellText(int row, const QString &field) const
 {
-    for (int column = 0; column < Model->columnCount(); ++column) {
-        if (Model->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().compare(field, Qt::CaseInsensitive) ==
-            0) {
+    for (int column = 0; column < shownFields_.size(); ++column) {
+        if (shownFields_[column].compare(field, Qt::CaseInsensitive) == 0) {
             Model->LoadRows(row, row);
             return Model->data(Model->index(row, column), Qt::DisplayRole).toString();
         }

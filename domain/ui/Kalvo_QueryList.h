@@ -20,13 +20,14 @@ public:
     explicit TKalvo_QueryList(QWidget *parent = nullptr);
     ~TKalvo_QueryList() override;
 
-    // Runs the statement; `fields` are the columns shown (all when empty).
-    // False, with the error shown in the list's place, when it cannot run.
+    // Runs the statement; `fields` are the columns shown (all when empty),
+    // `captions` their titles (the field names where missing). False, with
+    // the error as the list's tool tip, when it cannot run.
     bool SetStatement(DbDatabase *database, const QString &sql, const QVariantList &params,
-                      const QStringList &fields = {});
+                      const QStringList &fields = {}, const QStringList &captions = {});
     void Clear();
     qint64 RowCount() const;
-    // The text of a cell of a shown column, for tests and look-ups.
+    // The text of a cell of the column of a field, for tests and look-ups.
     QString CellText(int row, const QString &field) const;
     QString ErrorText() const { return error_; }
 
@@ -35,5 +36,6 @@ public:
 
 private:
     std::unique_ptr<DbQuery> query_;
+    QStringList shownFields_;
     QString error_;
 };
