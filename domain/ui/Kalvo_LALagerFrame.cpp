@@ -858,8 +858,13 @@ void TKalvo_LALagerFrame::showEvent(QShowEvent *event)
 {
     TZeb_DB_MaskInputFrame::showEvent(event);
     UpdateModuleActions();
-    if (!sized_)
-        sized_ = GiveMaskTheLargerPart(this);
+    if (sized_ || !GiveMaskTheLargerPart(this))
+        return;
+    sized_ = true;
+    // The article list keeps two fifths of the width beside the details
+    // until the clerk's own width is kept.
+    const int width = Splitter0->width();
+    Splitter0->setSizes({width * 2 / 5, width - width * 2 / 5});
 }
 
 void TKalvo_LALagerFrame::hideEvent(QHideEvent *event)

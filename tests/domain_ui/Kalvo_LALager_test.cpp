@@ -313,6 +313,27 @@ TEST_P(LALagerTest, OpeningAndClosingMasksRegistersEachNameOnce)
     EXPECT_EQ(witness.received, QStringList{QStringLiteral("LOCATEARTIKEL GT-103")});
 }
 
+TEST_P(LALagerTest, ASecondMaskOnACloneKeepsItsOwnArticleAndLists)
+{
+    TZebDataSource *clone = dbm->CloneDataSource(QStringLiteral("Lager"), true, nullptr, nullptr, false);
+    ASSERT_NE(clone, nullptr);
+    {
+        TKalvo_LALagerFrame second;
+        second.InitMaskFrame(clone, nullptr, QString());
+        auto *cloneTable = clone->DataSet();
+        ASSERT_TRUE(cloneTable->locate({QStringLiteral("Artikelnummer")}, {QStringLiteral("SW-302")}));
+        moveTo(QStringLiteral("GT-101"));
+        EXPECT_EQ(frame->Movements->CellText(1, QStringLiteral("AuftragNummer")), QStringLiteral("B-2502/Zugang"));
+        EXPECT_EQ(second.Movements->CellText(1, QStringLiteral("AuftragNummer")), QStringLiteral("B-2503/Zugang"));
+        // Filtering one mask's movements leaves the other's alone.
+        second.StatistikBox->setCurrentIndex(3);
+        EXPECT_EQ(second.Movements->RowCount(), 0);
+        EXPECT_EQ(frame->Movements->RowCount(), 2);
+        EXPECT_EQ(current(QStringLiteral("Artikelnummer")), QStringLiteral("GT-101"));
+    }
+    dbm->FreeCloneDataSource(clone);
+}
+
 TEST_P(LALagerTest, ArticleViewsAreReadOnlyAndFollowTheirSource)
 {
     TKalvo_LagerViewBaseFrame base;
