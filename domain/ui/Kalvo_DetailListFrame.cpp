@@ -1,8 +1,10 @@
 #include "domain/ui/Kalvo_DetailListFrame.h"
 
 #include "core/Zeb_Dialogs.h"
+#include "core/Zeb_IniFiles.h"
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBNames.h"
+#include "data/Zeb_TableSettings.h"
 #include "domain/Kalvo_AddressRules.h"
 
 #include <QEvent>
@@ -30,6 +32,14 @@ TKalvo_DetailListFrame::~TKalvo_DetailListFrame() = default;
 
 void TKalvo_DetailListFrame::InitMaskFrame(TZebDataSource *source, TXDGridEditFrame *grid, const QString &handlerName)
 {
+    // The list's first columns, until the user arranges them.
+    DbDataSet *detail = source ? source->DataSet() : nullptr;
+    tIniVarFile *file = detail && !DefaultColumns.isEmpty() ? GetTableSettings(detail) : nullptr;
+    if (tZeb_IniFile *settings = file ? file->MainFile() : nullptr) {
+        const QString section = GetDataTableName(detail) + QStringLiteral("_REVIEW");
+        if (!settings->ValueExists(section, QStringLiteral("Default")))
+            settings->WriteString(section, QStringLiteral("Default"), DefaultColumns);
+    }
     TMaskEditMainFrame::InitMaskFrame(source, grid ? grid : Grid, handlerName);
     DbDataSet *table = DataTable();
     if (!table)
@@ -39,6 +49,23 @@ void TKalvo_DetailListFrame::InitMaskFrame(TZebDataSource *source, TXDGridEditFr
     // on every path (grid cells, keys, commands).
     auto refuse = [this](DbDataSet &rows) { return &rows != DataTable() || !OwnerReadOnly(); };
     insertGuard_ = table->events.beforeInsert.subscribe(refuse);
+    // The table reads the master's rows when the master moves; the grid
+    // reads them again once that is done, and once for a burst of moves.
+    auto *linked = qobject_cast<DbTable *>(table);
+    if (linked && linked->masterSource()) {
+        masterHook_ = linked->masterSource()->events.afterScroll.subscribe([this](DbDataSet &) {
+            if (std::exchange(refreshQueued_, true))
+                return;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    refreshQueued_ = false;
+                    if (GridFrame() && GridFrame()->Table())
+                        GridFrame()->Refresh();
+                },
+                Qt::QueuedConnection);
+        });
+    }
     editGuard_ = table->events.beforeEdit.subscribe(refuse);
     deleteGuard_ = table->events.beforeDelete.subscribe(refuse);
 }
@@ -119,6 +146,7 @@ int &specialPriceFrames()
 TKalvo_AnsprechpartnerFrame::TKalvo_AnsprechpartnerFrame(QWidget *parent) : TKalvo_DetailListFrame(parent)
 {
     setObjectName(QStringLiteral("Kalvo_AnsprechpartnerFrame"));
+    DefaultColumns = QStringLiteral("Anrede:70,Vorname:100,Name:130,Funktion:150,Telefon:120,Handy:110,E_Mail:200");
     InstanceCount(1);
 }
 
@@ -153,6 +181,8 @@ void TKalvo_AnsprechpartnerFrame::UpdateDataset(DbDataSet *table, int mode)
 TKalvo_SonderpreislisteFrame_1::TKalvo_SonderpreislisteFrame_1(QWidget *parent) : TKalvo_DetailListFrame(parent)
 {
     setObjectName(QStringLiteral("Kalvo_SonderpreislisteFrame_1"));
+    DefaultColumns = QStringLiteral(
+        "ArtikelNummer:90,Bezeichnung:170,KundenArtikelNummer:110,Sonderpreis:80,Kundennummer:80,Name:150");
     SelectOwnerTab = false;
     InstanceCount(1);
 }

@@ -36,9 +36,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // Activation also selects the owner's detail tab (SELECT_TS_D).
     bool SelectOwnerTab = true;
+    // The list's columns (field ":" width, ...) while the table's settings hold none.
+    QString DefaultColumns;
 
 private:
-    DbSubscription insertGuard_, editGuard_, deleteGuard_;
+    DbSubscription insertGuard_, editGuard_, deleteGuard_, masterHook_;
+    bool refreshQueued_ = false;
 };
 
 // The contact persons of an address (detail of Adressen by Kundennummer).

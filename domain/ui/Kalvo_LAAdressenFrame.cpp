@@ -4,6 +4,7 @@
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsEdit.h"
 #include "data/Zeb_DBNames.h"
+#include "data/Zeb_TableSettings.h"
 #include "domain/Kalvo_AddressRules.h"
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_Stammdaten.h"
@@ -43,6 +44,11 @@ void addFields(QWidget *page, TZebDataSource *source, std::initializer_list<Fiel
 {
     auto *layout = new QGridLayout(page);
     DbDataSet *dataSet = source->DataSet();
+    // The mask's captions are the table's mask field names, so that the
+    // field properties can change them; these are the first ones.
+    tIniVarFile *file = GetTableSettings(dataSet);
+    tZeb_IniFile *settings = file ? file->MainFile() : nullptr;
+    const QString captions = QStringLiteral("MASKFIELDNAMES");
     int index = 0;
     for (const FieldCaption &entry : fields) {
         const QString name = QString::fromLatin1(entry.field);
@@ -50,6 +56,8 @@ void addFields(QWidget *page, TZebDataSource *source, std::initializer_list<Fiel
         if (!field)
             continue;
         const QString caption = QString::fromUtf8(entry.caption);
+        if (settings && !settings->ValueExists(captions, name))
+            settings->WriteString(captions, name, caption);
         QWidget *control = nullptr;
         if (field->def().type == DbFieldType::Boolean) {
             auto *box = new QCheckBox(caption, page);
@@ -98,8 +106,8 @@ TKalvo_LAAdressenFrame::TKalvo_LAAdressenFrame(QWidget *parent) : TZeb_DB_MaskIn
     AnsprechGroupBox = new QGroupBox(QStringLiteral("Details"), SplitterDetails);
     AnsprechGroupBox->setObjectName(QStringLiteral("AnsprechGroupBox"));
     SplitterDetails->addWidget(AnsprechGroupBox);
-    SplitterDetails->setStretchFactor(0, 3);
-    SplitterDetails->setStretchFactor(1, 2);
+    SplitterDetails->setStretchFactor(0, 5);
+    SplitterDetails->setStretchFactor(1, 4);
     Panel1->layout()->addWidget(SplitterDetails);
 
     PageControl_3 = new QTabWidget(AnsprechGroupBox);

@@ -127,6 +127,10 @@ TEST_P(AddressFrameTest, TheContactListOfAnAddressAnotherSessionHoldsRefusesEdit
     const QString number = field(QStringLiteral("KundenNummer"));
     DbTable *contacts = dbm->Table(QStringLiteral("Ansprechpartner"));
     ASSERT_EQ(contacts->recordCount(), 1);
+    // The lists show the rows of the address they stand beside.
+    QApplication::processEvents();
+    EXPECT_EQ(frame->AnsprechpartnerFrame->Grid->GridModel()->rowCount(), 1);
+    EXPECT_EQ(frame->SonderpreislisteFrame->Grid->GridModel()->rowCount(), 0);
 
     std::unique_ptr<DbDatabase> second = handle->openDatabase();
     ASSERT_TRUE(second);
@@ -162,6 +166,27 @@ TEST_P(AddressFrameTest, TheContactListOfAnAddressAnotherSessionHoldsRefusesEdit
     EXPECT_EQ(flags, QString());
     frame->AnsprechpartnerFrame->Grid->AddRow();
     EXPECT_EQ(count(QStringLiteral("Ansprechpartner"), number), 2) << user.all().toStdString();
+}
+
+TEST_P(AddressFrameTest, ANewSpecialPriceTakesTheCustomersName)
+{
+    open();
+    locate(QStringLiteral("Teestube Aare GmbH"));
+    const QString number = field(QStringLiteral("KundenNummer"));
+    ASSERT_EQ(count(QStringLiteral("Sonderpreisliste"), number), 1);
+    // The mask's record actions act on the list that has the focus.
+    frame->SonderpreislisteFrame->ActivateFrame(QString());
+    ASSERT_EQ(frame->ActiveHandler(), QStringLiteral("Sonderpreisliste"));
+    frame->Action_Add->trigger();
+    // The address itself stays as it was.
+    EXPECT_EQ(addresses()->state(), DbDataSetState::Browse);
+    EXPECT_EQ(count(QStringLiteral("Adressen"), number), 1);
+    EXPECT_EQ(count(QStringLiteral("Sonderpreisliste"), number), 2) << user.all().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM \"Sonderpreisliste\" WHERE \"Kundennummer\" = '%1' "
+                                    "AND \"Name\" = 'Teestube Aare GmbH'")
+                         .arg(number))
+                  .toLongLong(),
+              2);
 }
 
 TEST_P(AddressFrameTest, DeletingAnAddressWithContactsAsks20001AndTakesThemAlong)
