@@ -144,6 +144,10 @@ void MaskMove(benchmark::State &state, DbEngine engine)
         state.SkipWithError("database not ready");
         return;
     }
+    // The mask keeps its table settings below the work directory: the
+    // database's own folder, not the caller's.
+    const QString caller = QDir::currentPath();
+    QDir::setCurrent(data.dir.path());
     TMessageController bus;
     DbTable lager(data.db.get());
     lager.setTableName(QStringLiteral("Lager"));
@@ -166,6 +170,7 @@ void MaskMove(benchmark::State &state, DbEngine engine)
         shownRows += frame.Movements->RowCount() + frame.SpecialPrices->RowCount();
         ++moves;
     }
+    QDir::setCurrent(caller);
     state.counters["moves"] = double(moves);
     state.counters["list_rows"] = benchmark::Counter(double(shownRows), benchmark::Counter::kAvgIterations);
 }

@@ -652,6 +652,12 @@ void TKalvo_LALagerFrame::updateSlotColours()
     }
 }
 
+void TKalvo_LALagerFrame::SetEditColours(DbDataSet *table, bool editing)
+{
+    TZeb_DB_MaskInputFrame::SetEditColours(table, editing);
+    updateContractColour();
+}
+
 void TKalvo_LALagerFrame::updateContractColour()
 {
     DbDataSet *table = DataTable();
@@ -663,7 +669,9 @@ void TKalvo_LALagerFrame::updateContractColour()
     const bool marked =
         number && rest && !number->asString().trimmed().isEmpty() && rest->asFloat() > contractThreshold_;
     QPalette colours = contractEdit_->palette();
-    colours.setColor(QPalette::Text, marked ? contractColour_ : palette().color(QPalette::Text));
+    // Unmarked, the number has the colour of the other fields (blue while editing).
+    const QColor plain = table->isEditing() ? QColor(Qt::blue) : palette().color(QPalette::ButtonText);
+    colours.setColor(QPalette::Text, marked ? contractColour_ : plain);
     contractEdit_->setPalette(colours);
     contractEdit_->setProperty("kontraktMarked", marked);
 }

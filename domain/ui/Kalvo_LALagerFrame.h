@@ -40,6 +40,7 @@ public:
     void BeforePostRecord(DbDataSet *table) override;
     void AfterPostRecord(DbDataSet *table, DbDataSetState previousState) override;
     void OnBeginEdit(DbDataSet *table) override;
+    void SetEditColours(DbDataSet *table, bool editing) override;
     void OnBrowse(DbDataSet *table) override;
     bool DeleteDataSet(DbDataSet *table, bool ask, bool confirm) override;
 

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 namespace {
 
@@ -114,6 +115,31 @@ TEST_P(LALagerTest, TypedFieldsRunTheArticleRules)
     ASSERT_TRUE(frame->PostDataSet(lager, false, nullptr, false));
     EXPECT_NEAR(stored(QStringLiteral("GT-101"), QStringLiteral("EinkaufspreisMitMwst")).toDouble(), 47.4012, 1e-4);
     EXPECT_TRUE(stored(QStringLiteral("GT-101"), QStringLiteral("LetztePreisAenderung")).toDateTime().isValid());
+}
+
+TEST_P(LALagerTest, ListPriceOfAnArticleWithSpecialPricesShowsThemAndContractRestIsColoured)
+{
+    moveTo(QStringLiteral("GT-101")); // one special price in the demo
+    auto *pages = frame->DetailsBox->findChild<QTabWidget *>();
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentWidget(frame->InternalMovements);
+    ASSERT_TRUE(frame->EditDataSet(lager));
+    type(QStringLiteral("ListenpreisMitMwst"), QStringLiteral("0,13"));
+    EXPECT_EQ(pages->currentWidget(), frame->SpecialPrices);
+
+    // The contract number turns KontraktColor while its rest exceeds the
+    // threshold (5).
+    auto *contract = control<TxMaskEdit>(QStringLiteral("DBEdit_KontraktNr"));
+    const QColor editing = contract->palette().color(QPalette::Text);
+    EXPECT_EQ(editing, QColor(Qt::blue));
+    type(QStringLiteral("KontraktNr"), QStringLiteral("K-77"));
+    type(QStringLiteral("KontraktRest"), QStringLiteral("12"));
+    EXPECT_EQ(contract->palette().color(QPalette::Text), QColor(Qt::red));
+    ASSERT_TRUE(frame->PostDataSet(lager, false, nullptr, false));
+    EXPECT_EQ(contract->palette().color(QPalette::Text), QColor(Qt::red)); // also while browsing
+    ASSERT_TRUE(frame->EditDataSet(lager));
+    type(QStringLiteral("KontraktRest"), QStringLiteral("5"));
+    EXPECT_EQ(contract->palette().color(QPalette::Text), editing);
 }
 
 TEST_P(LALagerTest, MovementFilterAndAllArticles)
