@@ -144,10 +144,6 @@ void MaskMove(benchmark::State &state, DbEngine engine)
         state.SkipWithError("database not ready");
         return;
     }
-    // The mask keeps its table settings below the work directory: the
-    // database's own folder, not the caller's.
-    const QString caller = QDir::currentPath();
-    QDir::setCurrent(data.dir.path());
     TMessageController bus;
     DbTable lager(data.db.get());
     lager.setTableName(QStringLiteral("Lager"));
@@ -170,7 +166,6 @@ void MaskMove(benchmark::State &state, DbEngine engine)
         shownRows += frame.Movements->RowCount() + frame.SpecialPrices->RowCount();
         ++moves;
     }
-    QDir::setCurrent(caller);
     state.counters["moves"] = double(moves);
     state.counters["list_rows"] = benchmark::Counter(double(shownRows), benchmark::Counter::kAvgIterations);
 }
@@ -236,6 +231,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The mask writes its table settings below the current folder: a folder
+    // of the run's own, not the caller's.
+    QTemporaryDir work;
+    QDir::setCurrent(work.path());
     benchmark::Initialize(&argc, argv);
     Register(DbEngine::Sqlite);
     if (!qEnvironmentVariable("KALVO_PG_HOST").isEmpty() && !qEnvironmentVariable("KALVO_PG_PORT").isEmpty())
