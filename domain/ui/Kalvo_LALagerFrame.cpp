@@ -214,8 +214,14 @@ void TKalvo_LALagerFrame::buildActions()
                             QStringLiteral("Artikel in den Webshop exportieren"), [] {
                                 SendCommand(kWebShop, QStringLiteral("WEBEXPORT"), QStringLiteral("Lager,PROGRESS"));
                             });
-    Action_Statistik = make(QStringLiteral("Action_Statistik"), QStringLiteral("Statistik"),
-                            QStringLiteral("Lagerstatistik drucken"), [] {});
+    Action_Statistik =
+        make(QStringLiteral("Action_Statistik"), QStringLiteral("Statistik"), QStringLiteral("Lagerstatistik drucken"),
+             [this] {
+                 tZeb_IniFile *ini = MainIniFile();
+                 const QString section = GetDataTableName(DataTable());
+                 const QString def = QStringLiteral("PRINT LAGER LagerStatistik 2");
+                 SendCommandLine(HandlerName(), ini ? ini->ReadString(section, QStringLiteral("SmartKey1"), def) : def);
+             });
     // The statistics are a print of the print menu, which this program does
     // not have yet.
     Action_Statistik->setEnabled(false);
@@ -755,7 +761,9 @@ bool TKalvo_LALagerFrame::ScanEanCode()
     if (!table || table->isEmpty())
         return false;
     QString text;
-    if (AskInput(this, text, TInputType::Text, 20022, QStringLiteral("{#############}")) != QMessageBox::Ok)
+    // Message 20022 has no place for an argument: its text gets the mask.
+    const QString prompt = MessageText(20022, QString()) + QStringLiteral("{#############}");
+    if (AskInput(this, text, TInputType::Text, 0, prompt) != QMessageBox::Ok)
         return false;
     text = text.trimmed();
     static const QRegularExpression thirteenDigits(QStringLiteral("^\\d{13}$"));

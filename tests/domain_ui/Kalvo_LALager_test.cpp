@@ -5,6 +5,7 @@
 
 #include "core/Zeb_Ean.h"
 #include "core/Zeb_MessageController.h"
+#include "core/Zeb_TextUtils.h"
 #include "domain/Kalvo_Article.h"
 #include "domain/ui/Kalvo_LALagerFrame.h"
 #include "domain/ui/Kalvo_LALagerZubereitungsFrame.h"
@@ -94,6 +95,32 @@ TEST_P(LALagerTest, ASlotWithoutSupplierNumberLeavesNoSlotActive)
     EXPECT_EQ(frame->ShownActiveSlot(), 0);
     for (int i = 1; i <= kSupplierSlots; ++i)
         EXPECT_FALSE(lager->findField(QStringLiteral("Liefaktiv%1").arg(i))->asBoolean()) << i;
+}
+
+TEST_P(LALagerTest, DeletingASlotAsksFirstAndClearsIt)
+{
+    moveTo(QStringLiteral("GT-101"));
+    const QString wien = current(QStringLiteral("Lieferant2"));
+    MsgButton answer = MsgButton::No;
+    QString asked;
+    SetQuestionAnswerHook([&](int number, const QString &text) -> std::optional<MsgButton> {
+        EXPECT_EQ(number, 20004);
+        asked = text;
+        return answer;
+    });
+    EXPECT_FALSE(frame->DeleteSlot(2));
+    EXPECT_TRUE(asked.contains(wien)) << asked.toStdString();
+    EXPECT_EQ(current(QStringLiteral("Lieferant2")), wien);
+    EXPECT_FALSE(lager->isEditing());
+    answer = MsgButton::Yes;
+    EXPECT_TRUE(frame->DeleteSlot(2));
+    ASSERT_TRUE(frame->PostDataSet(lager, false, nullptr, false));
+    for (const char *field : {"Lieferant2", "LieferKundennummer2", "LIArtikelNummer2", "MengenEinheit2"})
+        EXPECT_EQ(stored(QStringLiteral("GT-101"), QString::fromLatin1(field)).toString(), QString()) << field;
+    EXPECT_NEAR(stored(QStringLiteral("GT-101"), QStringLiteral("EinstandspreisOhne2")).toDouble(), 0, 1e-9);
+    // Slot 1 stays the current supplier.
+    EXPECT_EQ(frame->ShownActiveSlot(), 1);
+    EXPECT_FALSE(stored(QStringLiteral("GT-101"), QStringLiteral("Lieferant")).toString().isEmpty());
 }
 
 TEST_P(LALagerTest, TypedFieldsRunTheArticleRules)
@@ -193,8 +220,9 @@ TEST_P(LALagerTest, EanScanTakesThirteenDigitsOnly)
     const QString before = current(QStringLiteral("EANCode"));
     QString answer = QStringLiteral("40063813");
     int asked = 0;
-    SetInputAnswerHook([&](int number, const QString &, const QString &) -> std::optional<QString> {
-        EXPECT_EQ(number, 20022);
+    SetInputAnswerHook([&](int, const QString &prompt, const QString &) -> std::optional<QString> {
+        // Message 20022 with the mask of 13 digits.
+        EXPECT_EQ(prompt, MessageText(20022, QString()) + QStringLiteral("{#############}"));
         ++asked;
         return answer;
     });
