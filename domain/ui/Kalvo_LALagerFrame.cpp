@@ -706,10 +706,14 @@ void TKalvo_LALagerFrame::OpenBlend()
     DbDataSet *table = DataTable();
     if (!table || !table->isOpen() || table->isEmpty())
         return;
-    if (table->isEditing() && !PostDataSet(table, false, nullptr, false))
+    // The recipe and the price go into this mask's record, which is stored
+    // here with the article rules (prices included), whichever article the
+    // article handler holds.
+    if (!table->isEditing() && !EditDataSet(table))
         return;
     OpenBlendWindow(table, QStringLiteral("MischteeInfo"), settings_.mischTeeBasisPreis, this);
     ShowFields();
+    PostDataSet(table, false, nullptr, false);
     RefreshDetails();
 }
 

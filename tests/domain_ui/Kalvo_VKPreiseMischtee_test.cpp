@@ -139,6 +139,30 @@ TEST_P(VKPreiseMischteeTest, BlendTakeOverSetsThePurchasePriceAndThePricesFollow
     EXPECT_TRUE(MainIniFile()->ReadBool(QStringLiteral("Lager"), QStringLiteral("MischTeePreisKG"), false));
 }
 
+TEST_P(VKPreiseMischteeTest, BlendTakeOverInASecondMaskStoresItsOwnArticle)
+{
+    moveTo(QStringLiteral("GT-101"));
+    const double sencha = stored(QStringLiteral("GT-101"), QStringLiteral("EinkaufspreisOhne")).toDouble();
+    const double assam = stored(QStringLiteral("SW-302"), QStringLiteral("EinkaufspreisOhne")).toDouble();
+    const double darjeeling = stored(QStringLiteral("SW-301"), QStringLiteral("EinkaufspreisOhne")).toDouble();
+    TZebDataSource *clone = dbm->CloneDataSource(QStringLiteral("Lager"), true, nullptr, nullptr, false);
+    ASSERT_NE(clone, nullptr);
+    {
+        TKalvo_LALagerFrame second;
+        second.InitMaskFrame(clone, nullptr, QString());
+        ASSERT_TRUE(clone->DataSet()->locate({QStringLiteral("Artikelnummer")}, {QStringLiteral("MT-201")}));
+        SetBlendWindowHook([](TKalvo_MischteeForm &form) { EXPECT_TRUE(form.TakeOver()); });
+        second.OpenBlend();
+        EXPECT_FALSE(clone->DataSet()->isEditing());
+    }
+    dbm->FreeCloneDataSource(clone);
+    const double perKg = 0.6 * assam + 0.4 * darjeeling;
+    EXPECT_NEAR(stored(QStringLiteral("MT-201"), QStringLiteral("EinstandspreisOhne")).toDouble(), perKg, 1e-4);
+    EXPECT_NEAR(stored(QStringLiteral("MT-201"), QStringLiteral("EinkaufspreisOhne")).toDouble(), perKg, 1e-4);
+    EXPECT_EQ(current(QStringLiteral("Artikelnummer")), QStringLiteral("GT-101"));
+    EXPECT_NEAR(stored(QStringLiteral("GT-101"), QStringLiteral("EinkaufspreisOhne")).toDouble(), sencha, 1e-6);
+}
+
 TEST_P(VKPreiseMischteeTest, BlendWindowTotalsPercentAndSearch)
 {
     moveTo(QStringLiteral("MT-202")); // 70 % Sencha, 30 % Bai Mu Dan
