@@ -114,6 +114,8 @@ QPlainTextEdit *BoundMemo(QWidget *parent, TZebDataSource *source, const QString
 
 TKalvo_LALagerFrame::TKalvo_LALagerFrame(QWidget *parent) : TZeb_DB_MaskInputFrame(parent)
 {
+    // Also the section of its sizes in the desktop file.
+    setObjectName(QStringLiteral("LALagerFrame"));
     InstanceCount(1);
     settings_ = LagerSettings::Read();
     activeColour_ = ToQColor(
@@ -137,7 +139,6 @@ QWidget *TKalvo_LALagerFrame::CreateTabFrame(QWidget *page, const QString &capti
     if (!module || !module->OpenCatalogueTable(QStringLiteral("Lager")))
         return nullptr;
     auto *frame = new TKalvo_LALagerFrame(page);
-    frame->setObjectName(QStringLiteral("LALagerFrame"));
     frame->InitMaskFrame(module->DataSourceOfObject(QStringLiteral("Lager")), nullptr, caption);
     return frame;
 }
@@ -313,7 +314,6 @@ void TKalvo_LALagerFrame::InitMaskFrame(TZebDataSource *source, TXDGridEditFrame
         });
     }
     RefreshDetails();
-    restoreWidths();
 }
 
 void TKalvo_LALagerFrame::buildPages(TZebDataSource *source)
@@ -885,6 +885,7 @@ void TKalvo_LALagerFrame::showEvent(QShowEvent *event)
     // until the clerk's own width is kept.
     const int width = Splitter0->width();
     Splitter0->setSizes({width * 2 / 5, width - width * 2 / 5});
+    restoreWidths();
 }
 
 void TKalvo_LALagerFrame::hideEvent(QHideEvent *event)

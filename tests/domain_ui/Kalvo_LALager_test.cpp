@@ -18,7 +18,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QPlainTextEdit>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 
 namespace {
 
@@ -328,6 +330,36 @@ TEST_P(LALagerTest, OrderActionsWaitForTheOrderModule)
     EXPECT_TRUE(frame->Action_Bestellung->isEnabled());
     frame->Action_Bestellen->trigger();
     EXPECT_EQ(orders.received, QStringList{QStringLiteral("BESTELLEN GT-101")});
+}
+
+TEST_P(LALagerTest, TheWidthsOfTheDetailBoxesComeBack)
+{
+    ASSERT_NE(DesktopIniFile(), nullptr);
+    frame->resize(1400, 900);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    auto *split = qobject_cast<QSplitter *>(frame->DetailsBox->parentWidget());
+    ASSERT_NE(split, nullptr);
+    const int total = split->sizes().value(0) + split->sizes().value(1);
+    split->setSizes({180, total - 180});
+    QApplication::processEvents();
+    const int details = frame->DetailsBox->width();
+    const int movements = frame->LagerbewegungBox->width();
+    frame->hide();
+    const QString section = QStringLiteral("LALagerFrame");
+    EXPECT_EQ(DesktopIniFile()->ReadInteger(section, QStringLiteral("DetailsBox_Width"), -1), details);
+    EXPECT_EQ(DesktopIniFile()->ReadInteger(section, QStringLiteral("LagerbewegungBox"), -1), movements);
+    frame.reset();
+
+    TKalvo_LALagerFrame again;
+    again.InitMaskFrame(source, nullptr, QString());
+    again.resize(1400, 900);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    QApplication::processEvents();
+    auto *restored = qobject_cast<QSplitter *>(again.DetailsBox->parentWidget());
+    EXPECT_EQ(restored->sizes().value(0), details);
+    EXPECT_EQ(restored->sizes().value(1), movements);
 }
 
 TEST_P(LALagerTest, LocateArtikelThroughTheBus)

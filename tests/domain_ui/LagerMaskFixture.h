@@ -2,7 +2,7 @@
 
 // The domain database module on the demo data, for the windows of the
 // article side: the article table open with its data source, as the main
-// window's tab has it.
+// window's tab has it, and the desktop file open.
 #include "tests/domain/DomainTestSupport.h"
 
 #include "core/Zeb_Dialogs.h"
@@ -20,6 +20,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         startModule();
+        if (HasFatalFailure())
+            return;
+        OpenDesktopFile();
         const DemoLoadResult loaded = LoadDemoData(*dbm->DataBase, DemoFolder(), MainIniFile());
         ASSERT_EQ(loaded.error, QString());
         ReopenEnabledTables(dbm->DataBase.get());
@@ -32,6 +35,8 @@ protected:
     {
         SetQuestionAnswerHook({});
         SetInputAnswerHook({});
+        if (DesktopIniFile())
+            CloseDesktopFile();
         DomainModuleTest::TearDown();
     }
     // A field of an article as stored (money as a double).
