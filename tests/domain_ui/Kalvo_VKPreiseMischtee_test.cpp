@@ -118,6 +118,10 @@ TEST_P(VKPreiseMischteeTest, BlendTakeOverSetsThePurchasePriceAndThePricesFollow
         EXPECT_EQ(blend->PreisProVPLabel->text(), QString::number(perKg * 0.1 * 1.2 + 8.4, 'f', 2).replace('.', ','));
         blend->PreisKgBox->setChecked(true);
         blend->PreisVPBox->setChecked(false);
+        // Renaming the pack unit renames its section.
+        blend->PackBox->setEditText(QStringLiteral("Beutel 100 g"));
+        emit blend->PackBox->lineEdit()->editingFinished();
+        EXPECT_EQ(blend->PackName(), QStringLiteral("Beutel 100 g"));
         EXPECT_TRUE(form.TakeOver());
     });
     ASSERT_TRUE(
@@ -135,6 +139,11 @@ TEST_P(VKPreiseMischteeTest, BlendTakeOverSetsThePurchasePriceAndThePricesFollow
     const BlendRecipe recipe =
         BlendRecipe::Parse(stored(QStringLiteral("MT-201"), QStringLiteral("MischteeInfo")).toString());
     EXPECT_NEAR(recipe.mischteePreis, perKg, 1e-6);
+    ASSERT_EQ(recipe.packs.size(), 1);
+    EXPECT_EQ(recipe.packs[0].name, QStringLiteral("Beutel 100 g"));
+    EXPECT_NEAR(recipe.packs[0].vpPreis, perKg * 0.1 * 1.2 + 8.4, 1e-4);
+    ASSERT_EQ(recipe.packs[0].costs.size(), 1);
+    EXPECT_EQ(recipe.packs[0].costs[0].article, QStringLiteral("ZB-904"));
     // The take-over boxes are kept.
     EXPECT_TRUE(MainIniFile()->ReadBool(QStringLiteral("Lager"), QStringLiteral("MischTeePreisKG"), false));
 }
