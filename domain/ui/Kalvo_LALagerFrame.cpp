@@ -679,7 +679,6 @@ void TKalvo_LALagerFrame::updateContractColour()
     const QColor plain = table->isEditing() ? QColor(Qt::blue) : palette().color(QPalette::ButtonText);
     colours.setColor(QPalette::Text, marked ? contractColour_ : plain);
     contractEdit_->setPalette(colours);
-    contractEdit_->setProperty("kontraktMarked", marked);
 }
 
 int TKalvo_LALagerFrame::ShownActiveSlot() const
