@@ -6,6 +6,7 @@
 #include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_DataSource.h"
 #include "ui/Zeb_DB_MaskInputFrameUnit.h"
+#include "ui/Zeb_SetupForm.h"
 #include "ui/Zeb_TraceForm.h"
 
 #include <QAction>
@@ -46,6 +47,8 @@ TKalvo_Main::TKalvo_Main(QWidget *parent) : TMainForm(QStringLiteral("Kalvo_Main
         QStringLiteral("Action_FilterBezahlt"), QStringLiteral("Bezahlte Aufträge ausblenden"), kTagFilterPaid,
         [this] { SendToActiveTab(QStringLiteral("HideAuftragData"), QStringLiteral("TRUE")); });
     MenuView->insertAction(Action_OptimizeView, Action_FilterBezahlt);
+    SetActionHandler(Action_Setup,
+                     [this] { OpenSettings(this, [](QWidget *owner) { return new TKalvo_SetupForm(owner); }); });
 
     // Read and set again, so that the stored order takes the current form.
     if (tASCII *order = CoreVars().tabSheetOrder)

@@ -23,6 +23,7 @@ TZeb_IniSectionEditFrame::TZeb_IniSectionEditFrame(QWidget *parent) : TZebBaseFr
     grid_->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Wert")});
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setDefaultSectionSize(grid_->fontMetrics().height() + 6);
     grid_->installEventFilter(this);
     apply_ = new QPushButton(QStringLiteral("Übernehmen"), this);
     discard_ = new QPushButton(QStringLiteral("verwerfen"), this);

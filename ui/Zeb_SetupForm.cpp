@@ -379,8 +379,10 @@ void TSetupForm::nodeSelected(QTreeWidgetItem *item)
 {
     if (!item || selecting_)
         return;
+    // A group node has no page of its own: choosing it (expanded or not)
+    // leads to its first child, rather than to an empty page.
     const bool group = item->data(0, kGroupRole).toBool();
-    if (group && item->childCount() > 0 && (!current_ || item->isExpanded())) {
+    if (group && item->childCount() > 0) {
         item->setExpanded(true);
         tree_->setCurrentItem(item->child(0));
         return;

@@ -199,6 +199,11 @@ TEST_F(SetupFormTest, GroupNodeSelectsItsFirstChildAndPagesLoadOnce)
     EXPECT_EQ(first->edit->text(), QStringLiteral("a"));
     first->edit->setText(QStringLiteral("getippt"));
     form.SelectTag(602);
+    // The group node leads to its first child, whether expanded or not.
+    form.Tree()->topLevelItem(0)->setExpanded(false);
+    form.Tree()->setCurrentItem(form.Tree()->topLevelItem(0));
+    EXPECT_EQ(form.CurrentPage(), first);
+    form.SelectTag(602);
     form.SelectTag(601);
     // Showing it again does not reload the values over the edit.
     EXPECT_EQ(first->edit->text(), QStringLiteral("getippt"));
