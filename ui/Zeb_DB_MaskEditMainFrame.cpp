@@ -19,6 +19,7 @@
 #include "ui/Zeb_Colours.h"
 #include "ui/Zeb_DBFunctionsControls.h"
 #include "ui/Zeb_EditTableFrame.h"
+#include "ui/Zeb_FieldPropertyFrame.h"
 #include "ui/Zeb_MaskEdit.h"
 
 #include <QAction>
@@ -142,7 +143,10 @@ void TMaskEditMainFrame::createActions()
                    QStringLiteral("Suchfilter aufheben"), 7, [this] { sendToActive(QStringLiteral("CANCELFILTER")); });
     Action_FieldProps =
         makeAction(QStringLiteral("Action_FieldProps"), QStringLiteral("Feldeigenschaften"),
-                   QStringLiteral("Feldeigenschaften und Zugriffsbeschränkungen einstellen"), 8, nullptr);
+                   QStringLiteral("Feldeigenschaften und Zugriffsbeschränkungen einstellen"), 8, [this] {
+                       QWidget *focused = QApplication::focusWidget();
+                       EditFieldProperties(this, focused && isAncestorOf(focused) ? focused : nullptr);
+                   });
     Action_CopyDataSet = makeAction(QStringLiteral("Action_CopyDataSet"), QStringLiteral("Copy"), QString(), 9, [this] {
         sendToActive(QStringLiteral("CANCELSUBFILTER"));
         sendToActive(QStringLiteral("COPYDATASET"), QStringLiteral("TRUE"));
@@ -172,7 +176,6 @@ void TMaskEditMainFrame::createActions()
     // bring their own handlers; until then their actions stay out of sight.
     for (QAction *later : {Action_PrintForm, Action_DesignForm, Action_SendEMail, Action_ShowExternalInfoBase})
         later->setVisible(false);
-    Action_FieldProps->setEnabled(false);
     Action_DelSearch->setVisible(false);
 
     DBFieldPopup = new QMenu(this);
