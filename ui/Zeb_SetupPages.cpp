@@ -224,7 +224,8 @@ void TZeb_SetupGeneral::SetValues()
     autoGrid_->setChecked(boolItem(kDefault, QStringLiteral("AutoGridLayout"), 0, true));
     selectText(fontSize_, setting(kStyle, QStringLiteral("GlobalFontSize"), kDefaultEntry));
     selectText(gridFontSize_, setting(kStyle, QStringLiteral("DBGRIDFONTSIZE"), kDefaultEntry));
-    gridBold_->setChecked(setting(kStyle, QStringLiteral("DBGRIDFONTSTYLE"), kDefaultEntry)
+    // The grid's titles are bold unless the setting says otherwise.
+    gridBold_->setChecked(setting(kStyle, QStringLiteral("DBGRIDFONTSTYLE"), QStringLiteral("Bold"))
                               .compare(QLatin1String("Bold"), Qt::CaseInsensitive) == 0);
     language_->clear();
     language_->addItems(MessageText(1181, QString()).split(QLatin1Char(','), Qt::SkipEmptyParts));
