@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
@@ -191,6 +192,19 @@ void TMaskEditMainFrame::createActions()
 void TMaskEditMainFrame::sendToActive(const QString &command, const QString &parameters)
 {
     SendCommand(ActiveHandler(), command, parameters);
+}
+
+bool TMaskEditMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (control && event->type() == QEvent::ContextMenu && DataControls().contains(control)) {
+        // The field's own menu (undo, copy, ...) gives way to the mask's,
+        // whose actions work on the focused field.
+        control->setFocus(Qt::MouseFocusReason);
+        DBFieldPopup->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    return TMaskEditBaseFrame::eventFilter(watched, event);
 }
 
 void TMaskEditMainFrame::sendKeyToFocus(int key, Qt::KeyboardModifiers modifiers)

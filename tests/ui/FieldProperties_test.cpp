@@ -12,11 +12,14 @@
 #include "ui/Zeb_FieldPropertyFrame.h"
 #include "ui/Zeb_MaskEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -359,6 +362,18 @@ TEST(FieldPropertySections, PanelsAndGroupBoxesHaveSectionsOfTheirOwn)
     EXPECT_EQ(SectionOf(panel), QStringLiteral("Panel-Kopf"));
     EXPECT_EQ(SectionOf(group), QStringLiteral("GroupBox-GB1"));
     EXPECT_EQ(SectionOf(label), QStringLiteral("FIELD-Name"));
+}
+
+TEST_P(FieldPropertiesTest, RightClickOnAFieldOffersFieldProperties)
+{
+    openMask(QString());
+    QWidget *name = control(QStringLiteral("Name"));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), name->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(name, &event);
+    EXPECT_TRUE(mask->DBFieldPopup->isVisible());
+    EXPECT_TRUE(mask->DBFieldPopup->actions().contains(mask->Action_FieldProps));
+    EXPECT_TRUE(mask->Action_FieldProps->isEnabled());
+    mask->DBFieldPopup->hide();
 }
 
 KALVO_INSTANTIATE_ENGINES(FieldPropertiesTest);
