@@ -703,12 +703,12 @@ void TZeb_FieldPropertyFrame::Apply()
         Log(0,
             QStringLiteral("Inifile not saved: ") + settings_->FileName() + QLatin1Char(' ') + settings_->ErrorText(),
             LOG_ERROR);
-    refreshMask();
+    refreshMask(chosen);
     apply_->setEnabled(false);
     discard_->setEnabled(false);
 }
 
-void TZeb_FieldPropertyFrame::refreshMask()
+void TZeb_FieldPropertyFrame::refreshMask(const QList<QWidget *> &captionsOf)
 {
     if (!mask_)
         return;
@@ -717,8 +717,8 @@ void TZeb_FieldPropertyFrame::refreshMask()
         ApplyFieldStyle(control, settings_, defaults);
         const TZebFieldProperties p = ReadFieldProperties(settings_, SectionOf(control), GetControlFieldName(control));
         control->setFocusPolicy(p.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        // The label in front of the field shows the mask caption at once.
-        if (p.maskCaption.isEmpty())
+        // The label in front of an edited field shows its mask caption at once.
+        if (p.maskCaption.isEmpty() || !captionsOf.contains(control))
             continue;
         for (QLabel *label : mask_->findChildren<QLabel *>())
             if (label->buddy() == control)
@@ -747,7 +747,7 @@ void TZeb_FieldPropertyFrame::Discard()
     if (current)
         Select(current);
     showProperties();
-    refreshMask();
+    refreshMask({});
     apply_->setEnabled(false);
     discard_->setEnabled(false);
 }

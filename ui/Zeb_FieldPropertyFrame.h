@@ -133,7 +133,8 @@ private:
     TZebFieldProperties edited(const TZebFieldProperties &base) const;
     void changed();
     void updatePreview();
-    void refreshMask();
+    // The field styles of every control again; the mask captions of `captionsOf`.
+    void refreshMask(const QList<QWidget *> &captionsOf);
 
     QPointer<TMaskEditBaseFrame> mask_;
     tIniVarFile *file_ = nullptr;

@@ -214,7 +214,16 @@ TEST_P(FieldPropertiesTest, TheMaskShowsCaptionAndPictureMaskAtOnce)
     frame.MaskCaption()->setText(QStringLiteral("Kundenname"));
     frame.PictureMask()->setText(QStringLiteral(">cccc"));
     EXPECT_EQ(frame.Preview()->Picture().Mask(), QStringLiteral(">cccc"));
+    QStringList othersBefore;
+    for (QLabel *candidate : mask->findChildren<QLabel *>())
+        if (candidate->buddy() != name)
+            othersBefore << candidate->text();
     frame.Apply();
+    QStringList othersAfter;
+    for (QLabel *candidate : mask->findChildren<QLabel *>())
+        if (candidate->buddy() != name)
+            othersAfter << candidate->text();
+    EXPECT_EQ(othersAfter, othersBefore); // the other fields keep their labels
     QLabel *label = nullptr;
     for (QLabel *candidate : mask->findChildren<QLabel *>())
         if (candidate->buddy() == name)
