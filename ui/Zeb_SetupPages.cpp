@@ -208,11 +208,16 @@ void TZeb_SetupGeneral::SetValues()
 {
     TSetupFrame::SetValues();
     auto change = [this] { ReportChange(); };
-    tabSheets_ = TabSheetsWithSales(setting(kDefault, QStringLiteral("TABSHEETS"), Settings().tabSheets))
-                     .split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QStringList chosen = namesOf(setting(kDefault, QStringLiteral("TABSHEETORDER")));
+    const QString current = setting(kDefault, QStringLiteral("TABSHEETORDER"));
+    const QStringList available =
+        TabSheetsWithSales(setting(kDefault, QStringLiteral("TABSHEETS"), Settings().tabSheets))
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // A chosen tab keeps the number it has now (its frame); the available
+    // list gives the numbers of the others.
+    tabSheets_ = current.split(QLatin1Char(','), Qt::SkipEmptyParts) + available;
+    const QStringList chosen = namesOf(current);
     QStringList order = chosen;
-    for (const QString &name : namesOf(tabSheets_.join(QLatin1Char(','))))
+    for (const QString &name : namesOf(available.join(QLatin1Char(','))))
         if (!order.contains(name))
             order << name;
     mainTabs_->SetCheckItems(chosen, order, change);

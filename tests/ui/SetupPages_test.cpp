@@ -287,7 +287,8 @@ TEST_F(SetupPagesTest, GeneralPageSendsTheTabOrderAndKeepsItAsAVariable)
 {
     openConfig(kTree + QStringLiteral("[DEFAULT]\nTABSHEETS=Aufträge:20,Adressen:30,Lager:40\n"));
     ASSERT_NE(CoreVars().tabSheetOrder, nullptr);
-    CoreVars().tabSheetOrder->SetCommaText(QStringLiteral("Adressen:30,Lager:40"));
+    // "Adressen" is shown with another frame than the available list names.
+    CoreVars().tabSheetOrder->SetCommaText(QStringLiteral("Adressen:90,Lager:40"));
     RecordingHandler main(QStringLiteral("MAIN"));
     RegisterCoreSetupPages();
     form = std::make_unique<TSetupForm>(nullptr, 100);
@@ -301,8 +302,8 @@ TEST_F(SetupPagesTest, GeneralPageSendsTheTabOrderAndKeepsItAsAVariable)
     ASSERT_TRUE(form->Apply(false));
     ASSERT_EQ(main.calls.size(), 1u);
     EXPECT_EQ(main.calls.front().command, QStringLiteral("MAINTABODER"));
-    EXPECT_EQ(main.calls.front().parameters, QStringLiteral("Adressen:30,Aufträge:20"));
-    EXPECT_EQ(CoreVars().tabSheetOrder->GetCommaText(), QStringLiteral("Adressen:30,Aufträge:20"));
+    EXPECT_EQ(main.calls.front().parameters, QStringLiteral("Adressen:90,Aufträge:20"));
+    EXPECT_EQ(CoreVars().tabSheetOrder->GetCommaText(), QStringLiteral("Adressen:90,Aufträge:20"));
     EXPECT_EQ(diskIni()->ReadString("STYLE", "GlobalFontSize", {}), "11");
     EXPECT_EQ(Settings().globalFontSize, 11);
 }
