@@ -56,9 +56,9 @@ int numberOr(const QString &text, int def)
     return ok ? value : def;
 }
 
-SetupNodeSpec parseNode(const QString &text)
+SetupNode parseNode(const QString &text)
 {
-    SetupNodeSpec node;
+    SetupNode node;
     QString rest = text.trimmed();
     int depth = 0;
     while (depth < rest.size() && rest.at(depth) == QLatin1Char('+'))
@@ -111,22 +111,22 @@ QStringList splitNodes(const QString &value)
 
 } // namespace
 
-QList<SetupNodeSpec> ParseSetupNodes(const QString &value)
+QList<SetupNode> ParseSetupNodes(const QString &value)
 {
-    QList<SetupNodeSpec> nodes;
+    QList<SetupNode> nodes;
     for (const QString &part : splitNodes(value)) {
         if (part.trimmed().isEmpty())
             continue;
-        const SetupNodeSpec node = parseNode(part);
+        const SetupNode node = parseNode(part);
         if (node.tag >= 0)
             nodes << node;
     }
     return nodes;
 }
 
-QList<SetupNodeSpec> ParseSetupItems(const QStringList &sectionLines)
+QList<SetupNode> ParseSetupItems(const QStringList &sectionLines)
 {
-    QList<SetupNodeSpec> nodes;
+    QList<SetupNode> nodes;
     for (const QString &line : sectionLines) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1String("//")))
@@ -306,10 +306,9 @@ void TSetupForm::buildTree()
 {
     tree_->clear();
     tZeb_IniFile *main = MainIniFile();
-    const QList<SetupNodeSpec> nodes =
-        main ? ParseSetupItems(main->ReadSectionValues(kSetupItems)) : QList<SetupNodeSpec>();
+    const QList<SetupNode> nodes = main ? ParseSetupItems(main->ReadSectionValues(kSetupItems)) : QList<SetupNode>();
     QList<QTreeWidgetItem *> parents;
-    for (const SetupNodeSpec &node : nodes) {
+    for (const SetupNode &node : nodes) {
         while (parents.size() >= node.depth)
             parents.removeLast();
         const QString caption = TranslateCaption(tree_->objectName(), node.caption, node.caption);

@@ -18,11 +18,11 @@ class QTreeWidgetItem;
 
 // ---- the tree description ([SETUPITEMS] of the main configuration file)
 
-// One node of a "+Caption(tag\image\selected\state)" specification. A node
+// One node of a "+Caption(tag\image\selected\state)" entry. A node
 // without "+" is on the top level (depth 1), each leading "+" puts it one
 // level deeper; the numbers may stand in parentheses or braces, missing ones
 // take their defaults.
-struct SetupNodeSpec {
+struct SetupNode {
     int depth = 1;
     QString caption;
     int tag = -1;
@@ -33,12 +33,12 @@ struct SetupNodeSpec {
     bool IsGroup() const { return stateImage == -1; }
 };
 
-// The node specifications of one comma list.
-QList<SetupNodeSpec> ParseSetupNodes(const QString &value);
-// The node specifications of every line of [SETUPITEMS] ("key=value" lines;
+// The nodes of one comma list.
+QList<SetupNode> ParseSetupNodes(const QString &value);
+// The nodes of every line of [SETUPITEMS] ("key=value" lines;
 // lines beginning with ";" or "//" are comments), in order. Nodes with a tag
 // below 0 are left out: they create no node.
-QList<SetupNodeSpec> ParseSetupItems(const QStringList &sectionLines);
+QList<SetupNode> ParseSetupItems(const QStringList &sectionLines);
 
 // ---- a settings page
 

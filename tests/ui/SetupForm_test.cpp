@@ -44,7 +44,7 @@ public:
     bool lastClosing = false;
 };
 
-QString nodeText(const SetupNodeSpec &node)
+QString nodeText(const SetupNode &node)
 {
     return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
         .arg(node.depth)
@@ -78,7 +78,7 @@ TEST(SetupTree, NodeSpecificationsBecomeNodes)
     };
     for (const Case &c : table) {
         QStringList got;
-        for (const SetupNodeSpec &node : ParseSetupItems(c.lines))
+        for (const SetupNode &node : ParseSetupItems(c.lines))
             got << nodeText(node);
         EXPECT_EQ(got.join(QLatin1Char(' ')).toStdString(), c.nodes.join(QLatin1Char(' ')).toStdString())
             << c.lines.join(QLatin1Char('/')).toStdString();
