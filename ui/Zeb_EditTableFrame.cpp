@@ -1164,6 +1164,8 @@ void TXDGridEditFrame::EditFilter()
     QString text = lastFilter_.isEmpty() ? GetFilterText() : lastFilter_;
     if (EditFilterText(this, table_, text, 14680, 14670, 14660))
         RunFilterText(text);
+    // Ctrl+G and the other keys of the grid work again at once.
+    XDBGrid->setFocus();
 }
 
 bool TXDGridEditFrame::RunFilterText(const QString &text)
