@@ -12,12 +12,16 @@
 #include "ui/Zeb_Colours.h"
 #include "ui/Zeb_ColumnChooser.h"
 #include "ui/Zeb_EditTableFrame.h"
+#include "ui/Zeb_MaskEdit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -660,6 +664,74 @@ TEST_P(GridFrameTest, AFailingOrderByFallsBackToTheTableWithABeep)
     EXPECT_EQ(user.beeps, beeps + 2);
     EXPECT_EQ(frame->Mode(), TGridMode::Copy);
     EXPECT_EQ(frame->RecordCount(), kRows);
+}
+
+// Each editor of a cell writes through the frame into the table row: the
+// check box, the INPUTDEFAULTS pick list, the masked edit and the memo window.
+TEST_P(GridFrameTest, TheCellEditorsWriteTheirValuesIntoTheTableRow)
+{
+    settings()->WriteString(QStringLiteral("INPUTDEFAULTS"), QStringLiteral("Ort"), QStringLiteral("Bern,Chur,Sion"));
+    TXDGridEditFrame *frame = makeFrame();
+    TXDGridModel *model = frame->GridModel();
+    QAbstractItemDelegate *delegate = frame->XDBGrid->itemDelegate();
+    const int row = 5;
+    ASSERT_EQ(shown(frame, row, QStringLiteral("KundenNummer")), QStringLiteral("K0005"));
+    const QString where = QStringLiteral("%1 = 'K0005'").arg(q("KundenNummer"));
+    const QStyleOptionViewItem option;
+
+    const QModelIndex check = model->index(row, columnOf(frame, QStringLiteral("Kontrakt")));
+    EXPECT_TRUE(model->flags(check).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_EQ(delegate->createEditor(frame->XDBGrid->viewport(), option, check), nullptr);
+    ASSERT_TRUE(model->setData(check, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(model->data(check, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(count(QStringLiteral("WHERE %1 AND %2").arg(q("Kontrakt"), where)), 1);
+
+    const QModelIndex town = model->index(row, columnOf(frame, QStringLiteral("Ort")));
+    std::unique_ptr<QWidget> editor(delegate->createEditor(frame->XDBGrid->viewport(), option, town));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_TRUE(combo);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Bern"), QStringLiteral("Chur"), QStringLiteral("Sion")}));
+    delegate->setEditorData(combo, town);
+    EXPECT_EQ(combo->currentText(), plain(QStringLiteral("Ort"), where));
+    combo->setCurrentText(QStringLiteral("Sion"));
+    delegate->setModelData(combo, model, town);
+    EXPECT_EQ(plain(QStringLiteral("Ort"), where), QStringLiteral("Sion"));
+
+    const QModelIndex number = model->index(row, columnOf(frame, QStringLiteral("Anzahl")));
+    editor.reset(delegate->createEditor(frame->XDBGrid->viewport(), option, number));
+    auto *edit = qobject_cast<TxMaskEdit *>(editor.get());
+    ASSERT_TRUE(edit);
+    // Left empty on an empty cell, the edit writes nothing.
+    delegate->setEditorData(edit, number);
+    delegate->setModelData(edit, model, number);
+    EXPECT_EQ(count(QStringLiteral("WHERE %1 IS NULL AND %2").arg(q("Anzahl"), where)), 1);
+    edit->setText(QStringLiteral("42"));
+    delegate->setModelData(edit, model, number);
+    EXPECT_EQ(plain(QStringLiteral("Anzahl"), where), QStringLiteral("42"));
+    editor.reset();
+
+    // Enter on the memo opens its window; what is written there is stored.
+    int windows = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&windows] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++windows;
+        if (auto *memo = dialog->findChild<QPlainTextEdit *>())
+            memo->setPlainText(QStringLiteral("Neue Notiz"));
+        dialog->accept();
+    });
+    driver.start(10);
+    const QModelIndex memo = model->index(row, columnOf(frame, QStringLiteral("Bemerkung")));
+    frame->XDBGrid->setCurrentIndex(memo);
+    emit frame->XDBGrid->EnterPressed(memo);
+    driver.stop();
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(plain(QStringLiteral("Bemerkung"), where), QStringLiteral("Neue Notiz"));
 }
 
 KALVO_INSTANTIATE_ENGINES(GridFrameTest);
