@@ -21,6 +21,7 @@
 #include "reports/Zeb_FR3_DM.h"
 #include "reports/ui/ReportModuleUi.h"
 #include "ui/Zeb_BaseForm.h"
+#include "ui/Zeb_BrowserForm.h"
 #include "ui/Zeb_ExitForm.h"
 #include "ui/Zeb_SetupPages.h"
 #include "ui/Zeb_Startup.h"
@@ -103,6 +104,7 @@ KalvoStartup::~KalvoStartup() = default;
 int KalvoStartup::Run()
 {
     InstallWidgetUserInterface();
+    InstallBrowseWindow();
     InitProcessIdentity(arguments_);
     firstInstance_ = AcquireFirstInstance();
     openServices();

@@ -293,7 +293,7 @@ QString UserSqlRefusal(const QString &sql)
     return QString();
 }
 
-UserSqlOutcome RunUserSql(DbQuery &query, const QString &sql, const QString &logName, DbDatabase &writeDatabase)
+UserSqlOutcome RunUserSql(DbQuery &query, const QString &sql, const QString &logName, DbDatabase *writeDatabase)
 {
     const QString refusal = UserSqlRefusal(sql);
     if (!refusal.isEmpty()) {
@@ -322,8 +322,18 @@ UserSqlOutcome RunUserSql(DbQuery &query, const QString &sql, const QString &log
             LOG_ERROR);
     if (result >= 0)
         return UserSqlOutcome::Ran;
+    if (failedAsWrite(error, writeDenied) && !writeDatabase) {
+        Log(0,
+            QStringLiteral("Ändernde SQL-Anweisung außerhalb des Filters abgewiesen, Benutzer <%1>, Station %2: ")
+                    .arg(Identity().userName)
+                    .arg(Identity().stationNumber) +
+                statementForLog(sql),
+            LOG_WARNING);
+        ShowError(0, QStringLiteral("Die Anweisung ändert Daten.;Hier werden nur Abfragen ausgeführt."));
+        return UserSqlOutcome::WriteRefused;
+    }
     if (failedAsWrite(error, writeDenied))
-        return runWrite(sql, logName, writeDatabase);
+        return runWrite(sql, logName, *writeDatabase);
     ShowError(0, error.text());
     return UserSqlOutcome::Failed;
 }

@@ -65,5 +65,6 @@ enum class UserSqlOutcome {
 // Runs `sql` in `query`, which must be a query on a read-only database
 // (UserSqlDatabase or OpenUserSqlDatabase; any other query is refused), as
 // RunQuery does with `open` set and the log name. A write goes to
-// `writeDatabase` as described above.
-UserSqlOutcome RunUserSql(DbQuery &query, const QString &sql, const QString &logName, DbDatabase &writeDatabase);
+// `writeDatabase` as described above; without one (every path but the
+// grid's Filter action) a write is refused.
+UserSqlOutcome RunUserSql(DbQuery &query, const QString &sql, const QString &logName, DbDatabase *writeDatabase);

@@ -6,6 +6,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_MessageController.h"
+#include "core/Zeb_Startup.h"
 #include "core/Zeb_TextUtils.h"
 #include "core/Zeb_UserInterface.h"
 #include "data/Zeb_DBFunctionsEdit.h"
@@ -13,9 +14,12 @@
 #include "data/Zeb_DBFunctionsRecords.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DBSQL.h"
+#include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_FieldConfigCaptions.h"
 #include "data/Zeb_FieldConfigInput.h"
 #include "data/Zeb_TableSettings.h"
+#include "data/Zeb_UserSql.h"
+#include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
@@ -24,6 +28,7 @@
 #include "ui/Zeb_ColumnChooser.h"
 #include "ui/Zeb_FieldConfigStyle.h"
 #include "ui/Zeb_GridDelegate.h"
+#include "ui/Zeb_SQLFilterDialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -315,10 +320,8 @@ void TXDGridEditFrame::createActions()
                 gridPrintHook()(*this, kind);
         });
     }
-    // The SQL filter dialog opens from here once it exists.
     Filter_Action = make(QStringLiteral("Filter_Action"), QStringLiteral("Filter (^F)"),
-                         {QKeySequence(Qt::CTRL | Qt::Key_F)}, nullptr);
-    Filter_Action->setEnabled(false);
+                         {QKeySequence(Qt::CTRL | Qt::Key_F)}, &TXDGridEditFrame::EditFilter);
     CancelFilter_Action = make(QStringLiteral("CancelFilter_Action"), QStringLiteral("Cancel Filter (^G)"),
                                {QKeySequence(Qt::CTRL | Qt::Key_G)}, &TXDGridEditFrame::CancelFilter);
     PopupMenu1->addSeparator();
@@ -595,21 +598,50 @@ void TXDGridEditFrame::bindModel()
     model_->SetDataSet(DataSet(), mode_);
 }
 
-std::unique_ptr<DbQuery> TXDGridEditFrame::runStatement(DbDatabase *database, const QString &sql)
+DbDatabase *TXDGridEditFrame::readerDatabase()
 {
-    auto query = std::make_unique<DbQuery>(database);
-    query->setObjectName(QStringLiteral("m_nxQuery"));
-    query->setSql(sql);
-    if (!query->open()) {
-        showModeError(2051, query->lastError().text());
+    DbDatabase *database = table_->database();
+    if (DBM() && DBM()->DataBase.get() == database)
+        return UserSqlDatabase();
+    if (!ownReader_ || !ownReader_->isOpen() || ownReader_->target() != database->target()) {
+        query_.reset();
+        ownReader_ = OpenUserSqlDatabase(*database, ReadUserSqlSettings());
+    }
+    return ownReader_.get();
+}
+
+std::unique_ptr<DbQuery> TXDGridEditFrame::runStatement(const QString &sql, bool &wrote)
+{
+    wrote = false;
+    DbDatabase *reader = readerDatabase();
+    if (!reader) {
+        showModeError(2051, QStringLiteral("Keine schreibgeschützte Verbindung für SQL-Abfragen"));
         return nullptr;
     }
+    auto query = std::make_unique<DbQuery>(reader);
+    query->setObjectName(QStringLiteral("m_nxQuery"));
+    // RunUserSql shows why a statement did not run.
+    const UserSqlOutcome outcome =
+        RunUserSql(*query, sql, QStringLiteral("FILTER"), filterWrites_ ? table_->database() : nullptr);
+    wrote = outcome == UserSqlOutcome::WriteRan;
+    if (outcome != UserSqlOutcome::Ran || !query->isOpen())
+        return nullptr;
     return query;
 }
 
 bool TXDGridEditFrame::openStatement(const QString &sql)
 {
-    std::unique_ptr<DbQuery> query = runStatement(table_->database(), sql);
+    bool wrote = false;
+    std::unique_ptr<DbQuery> query = runStatement(sql, wrote);
+    if (wrote) {
+        // A statement that changed rows shows the table as it is now.
+        enterTableMode();
+        following_ = true;
+        table_->refresh();
+        following_ = false;
+        model_->Reload();
+        return true;
+    }
     if (!query)
         return false;
     const TGridMode mode = IsCopyStatement(sql) ? TGridMode::Copy : TGridMode::Query;
@@ -1083,7 +1115,8 @@ bool TXDGridEditFrame::SetSQLString(const QString &text)
             ok = false;
         } else {
             sortColumn_ = -1;
-            ok = openStatement(wanted);
+            const QString sql = withPlaceholders(wanted);
+            ok = !sql.isEmpty() && openStatement(sql);
         }
         if (ok) {
             lastFilter_ = wanted;
@@ -1103,6 +1136,42 @@ bool TXDGridEditFrame::SetSQLString(const QString &text)
     }
     afterModeChange();
     returnToKey(key);
+    return ok;
+}
+
+QString TXDGridEditFrame::withPlaceholders(const QString &sql)
+{
+    // The table name is the program's own and goes in as a quoted name
+    // before the values, so that nothing a value brings is read again.
+    static const QRegularExpression tableName(QStringLiteral("\\$TABLENAME\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QString text = sql;
+    text.replace(tableName, QuoteSqlIdentifier(table_->tableName()));
+    const QModelIndex cell = XDBGrid->currentIndex();
+    const DbDataSet *dataSet = DataSet();
+    const int field = cell.isValid() ? model_->Columns().value(cell.column()).field : -1;
+    const QString fieldName = dataSet && field >= 0 ? dataSet->fieldDefs().value(field).name : QString();
+    const QString fieldValue = cell.isValid() ? model_->data(cell, Qt::EditRole).toString() : QString();
+    return SubstituteParameters(text, {{QStringLiteral("$FIELDVALUE"), fieldValue.toUpper()},
+                                       {QStringLiteral("$FIELDNAME"), fieldName.toUpper()}});
+}
+
+void TXDGridEditFrame::EditFilter()
+{
+    if (!table_ || !CheckFunctionAccess(FUNCTION_SQLFILTER, false))
+        return;
+    QString text = lastFilter_.isEmpty() ? GetFilterText() : lastFilter_;
+    if (EditFilterText(this, table_, text, 14680, 14670, 14660))
+        RunFilterText(text);
+    // Ctrl+G and the other keys of the grid work again at once.
+    XDBGrid->setFocus();
+}
+
+bool TXDGridEditFrame::RunFilterText(const QString &text)
+{
+    filterWrites_ = true;
+    const bool ok = SetSQLString(text);
+    filterWrites_ = false;
     return ok;
 }
 

@@ -98,6 +98,12 @@ public:
     // F5: reads again and returns to the row with the same key.
     void Refresh();
     void CancelFilter();
+    // The Filter action (Ctrl+F): for users with the filter right, the SQL
+    // filter dialog on the last filter, then RunFilterText.
+    void EditFilter();
+    // SetSQLString for a text from the filter dialog: the one path on which
+    // a statement that writes may run (after the SQL-script password).
+    bool RunFilterText(const QString &text);
     void RestoreGrid();
     // The add/edit/delete locks and action password of the grid's table.
     void EditSecurity();
@@ -140,9 +146,17 @@ private:
     tZeb_IniFile *settings() const;
     QString tableHandler() const;
     QString tableName() const;
-    // The one place a user's statement runs: a query on `database`.
-    std::unique_ptr<DbQuery> runStatement(DbDatabase *database, const QString &sql);
+    // The connection a user's statement reads on: the program's read-only
+    // one, or one of the frame's own for a table on another database.
+    DbDatabase *readerDatabase();
+    // The one place a user's statement runs: read-only, a write only from
+    // the Filter action. `wrote` is set when a write ran instead of a query.
+    std::unique_ptr<DbQuery> runStatement(const QString &sql, bool &wrote);
     bool openStatement(const QString &sql);
+    // The statement with $TABLENAME, $FIELDVALUE and $FIELDNAME (the current
+    // cell, upper-cased) put in, the values as literals; empty when a value
+    // cannot stand in one.
+    QString withPlaceholders(const QString &sql);
     void enterTableMode();
     void bindModel();
     void afterModeChange();
@@ -172,7 +186,10 @@ private:
     void saveLayoutUnlessQuery();
 
     QPointer<DbTable> table_;
+    // Declared before the query so that the query on it goes first.
+    std::unique_ptr<DbDatabase> ownReader_;
     std::unique_ptr<DbQuery> query_;
+    bool filterWrites_ = false;
     TXDGridModel *model_ = nullptr;
     TGridMode mode_ = TGridMode::Table;
     bool filtered_ = false;

@@ -271,7 +271,8 @@ TEST_P(FilterTextMoneyTest, AMoneyComparisonGivesTheSameRows)
         const QString text =
             BuildFilterText(editors, {FilterFieldList({QStringLiteral("Nr"), QStringLiteral("Preis")}), QString()});
         DbQuery query(readOnly.get());
-        ASSERT_EQ(RunUserSql(query, text, QStringLiteral("FILTER"), *db), UserSqlOutcome::Ran) << text.toStdString();
+        ASSERT_EQ(RunUserSql(query, text, QStringLiteral("FILTER"), db.get()), UserSqlOutcome::Ran)
+            << text.toStdString();
         QStringList numbers;
         for (bool ok = query.first(); ok && !query.eof(); ok = query.next())
             numbers << query.values().value(0).toString();

@@ -90,7 +90,7 @@ protected:
     UserSqlOutcome run(const QString &sql)
     {
         DbQuery query(readOnly.get());
-        return RunUserSql(query, sql, QStringLiteral("USERSQL"), *db);
+        return RunUserSql(query, sql, QStringLiteral("USERSQL"), db.get());
     }
 
     // Everything a statement could have changed: the tables and the rows of Artikel.
@@ -120,7 +120,7 @@ TEST_P(UserSqlTest, ReadsWithOneStatement)
     ASSERT_EQ(RunUserSql(query,
                          QStringLiteral("WITH viel AS (SELECT * FROM \"Artikel\" WHERE \"Menge\" > 6) "
                                         "SELECT \"Name\" FROM viel"),
-                         QStringLiteral("USERSQL"), *db),
+                         QStringLiteral("USERSQL"), db.get()),
               UserSqlOutcome::Ran);
     EXPECT_EQ(query.recordCount(), 1);
     EXPECT_EQ(query.values().value(0).toString(), QStringLiteral("Darjeeling"));
@@ -176,7 +176,7 @@ TEST_P(UserSqlTest, StatementsThatWriteChangeNothing)
         }
         // A query on the program's own connection is not taken.
         DbQuery onMain(db.get());
-        EXPECT_EQ(RunUserSql(onMain, QStringLiteral("DELETE FROM \"Artikel\""), QStringLiteral("USERSQL"), *db),
+        EXPECT_EQ(RunUserSql(onMain, QStringLiteral("DELETE FROM \"Artikel\""), QStringLiteral("USERSQL"), db.get()),
                   UserSqlOutcome::Failed);
         EXPECT_EQ(contents(), before);
         // The set_config above lifted nothing for the statements after it.
@@ -242,6 +242,29 @@ TEST_P(UserSqlTest, AWriteRunsOnlyAfterTheScriptPasswordForAnAdministrator)
     }
 }
 
+// Writes run only where a write database is given (the grid's Filter
+// action); anywhere else an administrator who knows the password is not even asked.
+TEST_P(UserSqlTest, AWriteWithoutAWriteDatabaseIsRefusedWithoutAPrompt)
+{
+    configure(QStringLiteral("3"), QStringLiteral("geheim"));
+    int prompts = 0;
+    SetPasswordEntryFunction([&](const QString &) -> std::optional<QString> {
+        ++prompts;
+        return QStringLiteral("geheim");
+    });
+    const QString before = contents();
+    DbQuery query(readOnly.get());
+    EXPECT_EQ(RunUserSql(query, QStringLiteral("DELETE FROM \"Artikel\""), QStringLiteral("USERSQL"), nullptr),
+              UserSqlOutcome::WriteRefused);
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(prompts, 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("außerhalb des Filters abgewiesen")));
+    // The same statement with the write database runs after the password.
+    EXPECT_EQ(run(QStringLiteral("DELETE FROM \"Artikel\"")), UserSqlOutcome::WriteRan);
+    EXPECT_EQ(prompts, 1);
+    EXPECT_NE(contents(), before);
+}
+
 KALVO_INSTANTIATE_ENGINES(UserSqlTest);
 
 // The database module's own read-only connection, under the reader role it
@@ -269,12 +292,12 @@ TEST_P(UserSqlModuleTest, TheModuleLetsTheReaderRoleReadItsTables)
     {
         DbQuery query(readOnly);
         EXPECT_EQ(RunUserSql(query, QStringLiteral("SELECT \"Name\" FROM \"Kunden\""), QStringLiteral("USERSQL"),
-                             *module->DataBase),
+                             module->DataBase.get()),
                   UserSqlOutcome::Ran);
         EXPECT_EQ(query.values().value(0).toString(), QStringLiteral("Meier"));
-        EXPECT_EQ(
-            RunUserSql(query, QStringLiteral("DELETE FROM \"Kunden\""), QStringLiteral("USERSQL"), *module->DataBase),
-            UserSqlOutcome::WriteRefused);
+        EXPECT_EQ(RunUserSql(query, QStringLiteral("DELETE FROM \"Kunden\""), QStringLiteral("USERSQL"),
+                             module->DataBase.get()),
+                  UserSqlOutcome::WriteRefused);
     }
     module.reset();
     EXPECT_EQ(UserSqlDatabase(), nullptr);

@@ -1,4 +1,7 @@
+#include "core/Zeb_Config.h"
 #include "core/Zeb_Dialogs.h"
+#include "core/Zeb_Log.h"
+#include "core/Zeb_Startup.h"
 #include "core/Zeb_UserInterface.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbQuery.h"
@@ -9,13 +12,19 @@
 #include "ui/Zeb_Colours.h"
 #include "ui/Zeb_ColumnChooser.h"
 #include "ui/Zeb_EditTableFrame.h"
+#include "ui/Zeb_MaskEdit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QPlainTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWidget>
 
 namespace {
 
@@ -526,6 +535,203 @@ TEST_P(GridFrameTest, TwoFramesOnOneTableFreedInEitherOrderLeaveTheTableUsable)
         ASSERT_TRUE(table->edit());
         ASSERT_TRUE(table->post());
     }
+}
+
+// A user's statement reads on a connection of its own: whatever writes is
+// refused there, on every path but the Filter action.
+TEST_P(GridFrameTest, StatementsThatWriteChangeNothingAndKeepTheTable)
+{
+    TXDGridEditFrame *frame = makeFrame();
+    WriteSecret(QStringLiteral("SECURITY"), QStringLiteral("SQLScriptPW"), QStringLiteral("geheim"));
+    int prompts = 0;
+    SetPasswordEntryFunction([&](const QString &) -> std::optional<QString> {
+        ++prompts;
+        return QStringLiteral("geheim");
+    });
+    const QString before = plain(QStringLiteral("Name"), QStringLiteral("1=1 ORDER BY %1 LIMIT 1").arg(q("Name")));
+    const char *const statements[] = {
+        "UPDATE Adressen SET Name = 'weg'",
+        "DELETE FROM Adressen",
+        "INSERT INTO Adressen (KundenNummer, Name) VALUES ('X1', 'neu')",
+        "DROP TABLE Adressen",
+        "SELECT 1; DELETE FROM Adressen",
+    };
+    for (const char *sql : statements) {
+        SCOPED_TRACE(sql);
+        EXPECT_FALSE(frame->SetSQLString(QString::fromUtf8(sql)));
+        EXPECT_EQ(frame->Mode(), TGridMode::Table);
+        EXPECT_EQ(count(), kRows);
+        EXPECT_EQ(frame->RecordCount(), kRows);
+    }
+    EXPECT_EQ(plain(QStringLiteral("Name"), QStringLiteral("1=1 ORDER BY %1 LIMIT 1").arg(q("Name"))), before);
+    EXPECT_EQ(prompts, 0) << "outside the Filter action nobody is asked for the script password";
+    SetPasswordEntryFunction({});
+}
+
+TEST_P(GridFrameTest, TheFilterActionRunsAWriteOnlyAfterTheScriptPasswordAndLogsIt)
+{
+    TXDGridEditFrame *frame = makeFrame();
+    WriteSecret(QStringLiteral("SECURITY"), QStringLiteral("SQLScriptPW"), QStringLiteral("geheim"));
+    const QString update = QStringLiteral("UPDATE Adressen SET Ort = 'Sion' WHERE KundenNummer = 'K0007'");
+    struct Case {
+        const char *typed; // at the script password prompt; null: cancelled
+        bool written;
+    };
+    const Case cases[] = {{"falsch", false}, {"geheim", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        int prompts = 0;
+        SetPasswordEntryFunction([&](const QString &) -> std::optional<QString> {
+            // A wrong password is asked again; the second time the user cancels.
+            if (prompts++ > 0)
+                return std::nullopt;
+            return QString::fromUtf8(c.typed);
+        });
+        const qsizetype logStart = ReadUtf8(DefaultLogFileName()).size();
+        frame->GotoRow(100);
+        const QString key = currentKey(frame);
+        EXPECT_EQ(frame->RunFilterText(update), c.written);
+        EXPECT_EQ(plain(QStringLiteral("Ort"), QStringLiteral("%1 = 'K0007'").arg(q("KundenNummer"))),
+                  c.written ? QStringLiteral("Sion") : QStringLiteral("Chur"));
+        EXPECT_EQ(ReadUtf8(DefaultLogFileName()).mid(logStart).contains(QStringLiteral("Ändernde SQL-Anweisung, ")),
+                  c.written);
+        EXPECT_EQ(frame->Mode(), TGridMode::Table);
+        EXPECT_EQ(currentKey(frame), key);
+        if (c.written)
+            EXPECT_EQ(shown(frame, 7, QStringLiteral("Ort")), QStringLiteral("Sion")) << "the grid shows the change";
+    }
+    SetPasswordEntryFunction({});
+}
+
+TEST_P(GridFrameTest, TheFilterActionNeedsTheFilterRight)
+{
+    TXDGridEditFrame *frame = makeFrame();
+    MutableSecurity().adminStations = QStringLiteral("2");
+    int prompts = 0;
+    SetPasswordEntryFunction([&](const QString &) -> std::optional<QString> {
+        ++prompts;
+        return std::nullopt;
+    });
+    // Should the dialog open after all, it is closed again so that the test ends.
+    int dialogs = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&dialogs] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            ++dialogs;
+            modal->close();
+        }
+    });
+    closer.start(20);
+    frame->Filter_Action->trigger();
+    closer.stop();
+    EXPECT_EQ(prompts, 1) << "the administrator password is asked for";
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(frame->Filter_Action->isEnabled());
+    MutableSecurity().adminStations = QStringLiteral("1");
+    SetPasswordEntryFunction({});
+}
+
+// The current cell's value and field name go into a statement as literals,
+// once: a quote, a backslash or a placeholder in the value stay text.
+TEST_P(GridFrameTest, FieldValueAndFieldNameGoInAsLiterals)
+{
+    const QString awkward = QStringLiteral("O'B\\ $FIELDNAME");
+    ASSERT_TRUE(db->execSql(QStringLiteral("UPDATE Adressen SET Name = ? WHERE KundenNummer = 'K0042'"), {awkward}));
+    TXDGridEditFrame *frame = makeFrame();
+    frame->GotoRow(42);
+    frame->XDBGrid->setCurrentIndex(frame->GridModel()->index(42, columnOf(frame, QStringLiteral("Name"))));
+    ASSERT_EQ(currentKey(frame), QStringLiteral("K0042"));
+    ASSERT_TRUE(frame->SetSQLString(
+        QStringLiteral("SELECT * FROM $TABLENAME WHERE UPPER(Name) = $FIELDVALUE AND $FIELDNAME = 'NAME'")));
+    EXPECT_EQ(frame->Mode(), TGridMode::Copy);
+    ASSERT_EQ(frame->RecordCount(), 1);
+    EXPECT_EQ(shown(frame, 0, QStringLiteral("KundenNummer")), QStringLiteral("K0042"));
+    EXPECT_EQ(count(), kRows);
+}
+
+// An ORDER BY the statement cannot take (here after its LIMIT) falls back to
+// the whole table, with a beep.
+TEST_P(GridFrameTest, AFailingOrderByFallsBackToTheTableWithABeep)
+{
+    TXDGridEditFrame *frame = makeFrame();
+    ASSERT_TRUE(frame->SetSQLString(QStringLiteral("SELECT * FROM Adressen WHERE Ort = 'Chur' LIMIT 5")));
+    ASSERT_EQ(frame->RecordCount(), 5);
+    const int beeps = user.beeps;
+    const qsizetype boxes = user.boxes.size();
+    frame->TitleClick(columnOf(frame, QStringLiteral("Name")), false);
+    // The engine's error is shown (an error box beeps), then the fallback beeps.
+    ASSERT_EQ(user.boxes.size(), boxes + 1);
+    EXPECT_EQ(user.beeps, beeps + 2);
+    EXPECT_EQ(frame->Mode(), TGridMode::Copy);
+    EXPECT_EQ(frame->RecordCount(), kRows);
+}
+
+// Each editor of a cell writes through the frame into the table row: the
+// check box, the INPUTDEFAULTS pick list, the masked edit and the memo window.
+TEST_P(GridFrameTest, TheCellEditorsWriteTheirValuesIntoTheTableRow)
+{
+    settings()->WriteString(QStringLiteral("INPUTDEFAULTS"), QStringLiteral("Ort"), QStringLiteral("Bern,Chur,Sion"));
+    TXDGridEditFrame *frame = makeFrame();
+    TXDGridModel *model = frame->GridModel();
+    QAbstractItemDelegate *delegate = frame->XDBGrid->itemDelegate();
+    const int row = 5;
+    ASSERT_EQ(shown(frame, row, QStringLiteral("KundenNummer")), QStringLiteral("K0005"));
+    const QString where = QStringLiteral("%1 = 'K0005'").arg(q("KundenNummer"));
+    const QStyleOptionViewItem option;
+
+    const QModelIndex check = model->index(row, columnOf(frame, QStringLiteral("Kontrakt")));
+    EXPECT_TRUE(model->flags(check).testFlag(Qt::ItemIsUserCheckable));
+    EXPECT_EQ(delegate->createEditor(frame->XDBGrid->viewport(), option, check), nullptr);
+    ASSERT_TRUE(model->setData(check, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(model->data(check, Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(count(QStringLiteral("WHERE %1 AND %2").arg(q("Kontrakt"), where)), 1);
+
+    const QModelIndex town = model->index(row, columnOf(frame, QStringLiteral("Ort")));
+    std::unique_ptr<QWidget> editor(delegate->createEditor(frame->XDBGrid->viewport(), option, town));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_TRUE(combo);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("Bern"), QStringLiteral("Chur"), QStringLiteral("Sion")}));
+    delegate->setEditorData(combo, town);
+    EXPECT_EQ(combo->currentText(), plain(QStringLiteral("Ort"), where));
+    combo->setCurrentText(QStringLiteral("Sion"));
+    delegate->setModelData(combo, model, town);
+    EXPECT_EQ(plain(QStringLiteral("Ort"), where), QStringLiteral("Sion"));
+
+    const QModelIndex number = model->index(row, columnOf(frame, QStringLiteral("Anzahl")));
+    editor.reset(delegate->createEditor(frame->XDBGrid->viewport(), option, number));
+    auto *edit = qobject_cast<TxMaskEdit *>(editor.get());
+    ASSERT_TRUE(edit);
+    // Left empty on an empty cell, the edit writes nothing.
+    delegate->setEditorData(edit, number);
+    delegate->setModelData(edit, model, number);
+    EXPECT_EQ(count(QStringLiteral("WHERE %1 IS NULL AND %2").arg(q("Anzahl"), where)), 1);
+    edit->setText(QStringLiteral("42"));
+    delegate->setModelData(edit, model, number);
+    EXPECT_EQ(plain(QStringLiteral("Anzahl"), where), QStringLiteral("42"));
+    editor.reset();
+
+    // Enter on the memo opens its window; what is written there is stored.
+    int windows = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&windows] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++windows;
+        if (auto *memo = dialog->findChild<QPlainTextEdit *>())
+            memo->setPlainText(QStringLiteral("Neue Notiz"));
+        dialog->accept();
+    });
+    driver.start(10);
+    const QModelIndex memo = model->index(row, columnOf(frame, QStringLiteral("Bemerkung")));
+    frame->XDBGrid->setCurrentIndex(memo);
+    emit frame->XDBGrid->EnterPressed(memo);
+    driver.stop();
+    EXPECT_EQ(windows, 1);
+    EXPECT_EQ(plain(QStringLiteral("Bemerkung"), where), QStringLiteral("Neue Notiz"));
 }
 
 KALVO_INSTANTIATE_ENGINES(GridFrameTest);
