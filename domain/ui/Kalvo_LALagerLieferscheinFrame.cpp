@@ -165,10 +165,13 @@ bool TKalvo_SupplierOrderListFrame::PrintOrder()
             return false;
         }
     }
-    if (DialogsNeverBlock())
-        return true;
-    QString ignored;
-    return TKalvo_DetailListFrame::Execute(QStringLiteral("PRINT"), section + QStringLiteral(" Bestellung"), ignored);
+    // The paper goes through the print menu with the form chosen; whether the
+    // clerk prints or cancels there, the order's PDF stands.
+    if (!DialogsNeverBlock()) {
+        QString ignored;
+        TKalvo_DetailListFrame::Execute(QStringLiteral("PRINT"), section + QStringLiteral(" Bestellung"), ignored);
+    }
+    return true;
 }
 
 int TKalvo_SupplierOrderListFrame::ShowSearchList(const QString &reference)

@@ -40,9 +40,10 @@ public:
     // Opens the PDF with the system's program; a missing file gives warning
     // 20036 with its name and false.
     bool OpenPdf(const QString &reference);
-    // "Bestellung" of the list's print menu over the current row, then its
-    // PDF under the row's Bestellref in PdfFolder (no PDF without a
-    // reference). False when the menu has no such form or printing failed.
+    // The PDF of the form "Bestellung" of the list's print menu over the
+    // current row under the row's Bestellref in PdfFolder (none without a
+    // reference), then the print menu with the form chosen. False when the
+    // menu has no such form or the PDF could not be written.
     bool PrintOrder();
 
     // The rows of a reference search (through the service, which also keeps

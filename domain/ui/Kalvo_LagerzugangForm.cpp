@@ -126,11 +126,10 @@ TKalvo_LagerzugangFrame::TKalvo_LagerzugangFrame(QWidget *parent) : QWidget(pare
     Lagerzugang->setEnabled(false);
 
     tZeb_MemIniFile *ini = MainIniFile();
-    header_ = ini ? ini->ReadString(kLager, kHeaderKey, kDefaultHeader) : kDefaultHeader;
-    if (header_.trimmed().isEmpty())
-        header_ = kDefaultHeader;
-    FillGrid(Liste, {}, kSeparator, true, header_);
-    shownHeader_ = GetGridColumnSpec(Liste, true, kSeparator, false, true);
+    QString header = ini ? ini->ReadString(kLager, kHeaderKey, kDefaultHeader) : kDefaultHeader;
+    if (header.trimmed().isEmpty())
+        header = kDefaultHeader;
+    FillGrid(Liste, {}, kSeparator, true, header);
 
     // Enter moves on to the next input.
     for (QWidget *input :
@@ -187,6 +186,7 @@ void TKalvo_LagerzugangFrame::Fill(const ReceiptOpenRequest &request)
         ShowGridColumn(Liste, kWeightColumn, weight);
         ShowGridColumn(Liste, kPriceColumn, price);
         setInputVisible(Ersatztyp, AlwaysShowSlot || request.slot > 0);
+        shownHeader_ = GetGridColumnSpec(Liste, true, kSeparator, false, true);
     }
     ReceiptLine input;
     input.article = request.article.trimmed();
@@ -323,6 +323,14 @@ bool TKalvo_LagerzugangFrame::NewDeliveryNote()
 
 void TKalvo_LagerzugangFrame::SaveHeader()
 {
+    // The widths the clerk dragged.
+    for (int column = 0; column < Liste->ColumnCount(); ++column) {
+        TGridColumn layout = Liste->GridModel()->Column(column);
+        if (layout.hidden || layout.autoSize || layout.width == Liste->columnWidth(column))
+            continue;
+        layout.width = Liste->columnWidth(column);
+        Liste->GridModel()->SetColumn(column, layout);
+    }
     const QString layout = GetGridColumnSpec(Liste, true, kSeparator, false, true);
     if (layout == shownHeader_)
         return;

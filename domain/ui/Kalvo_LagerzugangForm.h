@@ -99,7 +99,6 @@ private:
 
     StockReceipt receipt_;
     QString articleHandler_;
-    QString header_;
     QString shownHeader_;
     DbDataSet *articles_ = nullptr;
     bool filled_ = false;

@@ -8,6 +8,7 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_SupplierOrders.h"
 #include "domain/ui/Kalvo_LALagerLieferscheinFrame.h"
+#include "reports/Zeb_PrintMenus.h"
 #include "ui/Zeb_EditTableFrame.h"
 
 #include <QFile>
@@ -128,14 +129,25 @@ TEST_P(SupplierOrderListTest, TheReferenceSearchListsRowsOfAllArticlesAndWarnsUn
     openOrders();
     locateArticle(QStringLiteral("GT-101"));
     const qint64 articleRows = orders->GridFrame()->RecordCount();
-    // The call-off's reference also stands in its contract's Abrufliste.
-    EXPECT_EQ(orders->ShowSearchList(QStringLiteral("b-2025/009")), 2);
+    // "2025/0" stands in order references of several articles and in the
+    // contract's Abrufliste.
+    const qint64 found = scalar(QStringLiteral("SELECT COUNT(*) FROM \"LagerLieferschein\" WHERE UPPER(\"Bestellref\") "
+                                               "LIKE '%2025/0%' OR UPPER(\"Abrufliste\") LIKE '%2025/0%'"))
+                             .toLongLong();
+    ASSERT_GT(found, 1);
+    EXPECT_EQ(orders->ShowSearchList(QStringLiteral("2025/0")), found);
     EXPECT_TRUE(orders->SearchListShown());
     EXPECT_FALSE(orders->SearchWarning->isHidden());
-    EXPECT_EQ(orders->GridFrame()->RecordCount(), 2);
+    EXPECT_EQ(orders->GridFrame()->RecordCount(), found);
+    bool otherArticle = false;
+    DbDataSet *shown = orders->GridFrame()->DataSet();
+    for (shown->first(); !shown->eof(); shown->next())
+        otherArticle |=
+            shown->findField(QStringLiteral("ArtikelNummer"))->asString().trimmed() == QLatin1String("SW-301");
+    EXPECT_TRUE(otherArticle);
     QString reference;
     ASSERT_TRUE(send(QStringLiteral("LagerLieferschein"), QStringLiteral("GETBESTELLREF"), QString(), &reference));
-    EXPECT_EQ(reference, QStringLiteral("B-2025/009"));
+    EXPECT_EQ(reference, QStringLiteral("2025/0"));
 
     // A reference with SQL in it is a text to look for, nothing else.
     EXPECT_EQ(orders->ShowSearchList(QStringLiteral("x' OR '1'='1")), 0);
@@ -202,6 +214,17 @@ TEST_P(SupplierOrderListTest, PrintingTheOrderWritesItsPdfUnderTheReference)
     QFile pdf(TKalvo_SupplierOrderListFrame::PdfFileOf(QStringLiteral("B-2025/014")));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << pdf.fileName().toStdString();
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF"));
+
+    // Without the form in the print menu nothing is printed, and the clerk is told.
+    TPopUpItems menu(QString(), QStringLiteral("LagerLieferschein"), true);
+    menu.Delete(false, menu.IndexOf(false, QStringLiteral("Bestellung")));
+    ASSERT_TRUE(menu.Save());
+    pdf.close();
+    ASSERT_TRUE(pdf.remove());
+    ASSERT_TRUE(send(QStringLiteral("LagerLieferschein"), QStringLiteral("LAGERBESTELLDRUCK"), QString(), &answer));
+    EXPECT_EQ(answer, QStringLiteral("FALSE"));
+    EXPECT_FALSE(pdf.exists());
+    EXPECT_TRUE(user.all().contains(QStringLiteral("Kein Druckformular \"Bestellung\""))) << user.all().toStdString();
 }
 
 TEST_P(SupplierOrderListTest, OpeningAndClosingTheListsLeavesEachNameOnceBesideItsService)

@@ -81,7 +81,7 @@ TEST_P(LagerzugangTest, ALineTypedInGramsIsListedInKilogramsAndEnterMovesOn)
     ASSERT_EQ(frame->Liste->RowCount(), 1);
     EXPECT_EQ(cell(frame, 0, 1), QStringLiteral("GT-101"));
     EXPECT_EQ(cell(frame, 0, 2), QStringLiteral("4"));
-    EXPECT_EQ(cell(frame, 0, 4).toDouble(), 0.25);
+    EXPECT_EQ(cell(frame, 0, 4).replace(QLatin1Char(','), QLatin1Char('.')), QStringLiteral("0.250"));
     EXPECT_EQ(cell(frame, 0, 5), QStringLiteral("kg"));
     EXPECT_TRUE(frame->Lagerzugang->isEnabled());
     EXPECT_EQ(frame->Menge->value(), 0); // cleared after adding
