@@ -415,6 +415,17 @@ ArticleLeaveCheck ApplyArticleLeave(ArticleRecord &article, bool listPriceChange
     return check;
 }
 
+ArticleStatement SpecialPricesOfArticle(const QString &articleNumber)
+{
+    ArticleStatement statement;
+    statement.sql = QStringLiteral("SELECT * FROM %1 WHERE %2 = ? ORDER BY %3")
+                        .arg(QuoteSqlIdentifier(QStringLiteral("Sonderpreisliste")),
+                             QuoteSqlIdentifier(QStringLiteral("ArtikelNummer")),
+                             QuoteSqlIdentifier(QStringLiteral("Kundennummer")));
+    statement.params << articleNumber;
+    return statement;
+}
+
 int ListPriceEditMessage(DbDatabase &database, const QString &articleNumber)
 {
     DbQuery query(&database);

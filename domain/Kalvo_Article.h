@@ -180,3 +180,11 @@ struct ArticleDetailCounts {
     QString Text() const;
 };
 ArticleDetailCounts CountArticleDetails(DbDatabase &database, const QString &articleNumber);
+
+// The customers' special prices of an article, by customer number, with the
+// article bound: the list beside the article mask.
+struct ArticleStatement {
+    QString sql;
+    QVariantList params;
+};
+ArticleStatement SpecialPricesOfArticle(const QString &articleNumber);

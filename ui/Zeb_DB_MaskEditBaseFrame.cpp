@@ -203,7 +203,9 @@ void TMaskEditBaseFrame::showField(QWidget *control)
     const QString text = field ? field->asString() : QString();
     const QSignalBlocker blocker(control);
     if (auto *masked = qobject_cast<TxMaskEdit *>(control)) {
-        masked->SetValue(value);
+        // The picture mask reads numbers as doubles; a money value is none.
+        masked->SetValue(field && field->type() == DbFieldType::Money && !field->isNull() ? QVariant(field->asFloat())
+                                                                                          : value);
         masked->setModified(false);
     } else if (auto *line = qobject_cast<QLineEdit *>(control)) {
         line->setText(text);

@@ -1,6 +1,7 @@
 #include "domain/ui/Kalvo_TabFrames.h"
 
 #include "domain/ui/Kalvo_LAAdressenFrame.h"
+#include "domain/ui/Kalvo_LALagerFrame.h"
 #include "domain/ui/Kalvo_StammdatenFrame.h"
 
 #include <QWidget>
@@ -13,6 +14,7 @@ std::map<int, TKalvoTabFrameFactory> BusinessTabFrames()
 {
     std::map<int, TKalvoTabFrameFactory> frames;
     frames[30] = &TKalvo_LAAdressenFrame::CreateTabFrame;
+    frames[40] = &TKalvo_LALagerFrame::CreateTabFrame;
     frames[50] = &TKalvo_FesttexteFrame::CreateTabFrame;
     frames[60] = &TKalvo_StammdatenFrame::CreateTabFrame;
     return frames;
