@@ -12,12 +12,12 @@
 #include "domain/Kalvo_Units.h"
 #include "reports/Zeb_FR3_DM.h"
 #include "reports/ui/ReportModuleUi.h"
+#include "ui/Zeb_InputDialog.h"
 
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -212,11 +212,8 @@ void TKalvo_SupplierOrderListFrame::ShowArticleRows()
 
 void TKalvo_SupplierOrderListFrame::askSearch()
 {
-    bool ok = false;
-    const QString reference =
-        QInputDialog::getText(this, QStringLiteral("BestRef suchen"), MessageText(20115, QString()), QLineEdit::Normal,
-                              rowText(QStringLiteral("Bestellref")), &ok);
-    if (ok)
+    QString reference = rowText(QStringLiteral("Bestellref"));
+    if (AskInput(this, reference, TInputType::Text, 20115, QString()) == QMessageBox::Ok)
         ShowSearchList(reference);
 }
 

@@ -6,6 +6,7 @@
 #include "core/Zeb_Ean.h"
 #include "core/Zeb_MessageController.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
 #include "domain/Kalvo_Article.h"
 #include "domain/ui/Kalvo_LALagerFrame.h"
 #include "domain/ui/Kalvo_LALagerZubereitungsFrame.h"
@@ -307,29 +308,59 @@ public:
     QStringList received;
 };
 
-TEST_P(LALagerTest, OrderActionsWaitForTheOrderModule)
+TEST_P(LALagerTest, OrderActionsAskSupplierAndPacksAndPlaceTheOrder)
 {
     moveTo(QStringLiteral("GT-101"));
     const QList<QAction *> orderActions{frame->Action_Bestellen,  frame->Action_Kontrakt, frame->Action_Kontraktabruf,
                                         frame->Action_Lagerabruf, frame->Action_Zugang,   frame->Action_AbrufListe};
+    // The supplier-order services answer under "LagerLieferschein" from the start.
+    frame->UpdateModuleActions();
     for (QAction *action : orderActions) {
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-        EXPECT_TRUE(action->toolTip().contains(QStringLiteral("nicht vorhanden")));
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->toolTip().contains(QStringLiteral("nicht vorhanden")));
     }
     EXPECT_FALSE(frame->Action_Statistik->isEnabled());
     EXPECT_FALSE(frame->Action_Webexport->isEnabled());
     EXPECT_TRUE(frame->Action_VKPreise->isEnabled());
+    ASSERT_NE(frame->OrderList, nullptr);
+    ASSERT_NE(frame->CallOffList, nullptr);
 
-    CountingHandler orders;
-    orders.RegisterHandler(QStringLiteral("LagerLieferschein"));
-    frame->UpdateModuleActions();
-    for (QAction *action : orderActions)
-        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_FALSE(frame->Action_Bestellung->isEnabled()); // until LAGERBESTELLUNG
-    EXPECT_TRUE(SendCommand(QStringLiteral("Lager"), QStringLiteral("LAGERBESTELLUNG"), QStringLiteral("TRUE")));
+    EXPECT_TRUE(SendCommand(QStringLiteral("Lager"), QStringLiteral("LAGERBESTELLUNG"), QStringLiteral("ON")));
     EXPECT_TRUE(frame->Action_Bestellung->isEnabled());
+
+    const QString openOrder = QStringLiteral("SELECT \"Bestellmenge\" FROM \"LagerLieferschein\" WHERE "
+                                             "\"ArtikelNummer\" = 'GT-101' AND \"Status\" = 'B' AND \"Li_Index\" = 1");
+    auto packsOrdered = [&] {
+        DbQuery query(dbm->DataBase.get());
+        query.setSql(openOrder);
+        EXPECT_TRUE(query.open());
+        return query.isEmpty() ? -1 : query.values().value(0).toInt();
+    };
+    const int before = packsOrdered();
+    ASSERT_GT(before, 0);
+
+    // The clerk chooses the first supplier of the two and orders 3 packs.
+    QStringList offered;
+    SetListChoiceHook([&](QStringList &items, const QString &) -> std::optional<int> {
+        offered = items;
+        return 0;
+    });
+    QString asked;
+    SetInputAnswerHook([&](int, const QString &prompt, const QString &) -> std::optional<QString> {
+        asked = prompt;
+        return QStringLiteral("3");
+    });
     frame->Action_Bestellen->trigger();
-    EXPECT_EQ(orders.received, QStringList{QStringLiteral("BESTELLEN GT-101")});
+    SetListChoiceHook({});
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_TRUE(offered.first().startsWith(QStringLiteral("1: ")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("GT-101")));
+    EXPECT_EQ(packsOrdered(), before + 3);
+
+    // A cancelled supplier choice orders nothing.
+    frame->Action_Bestellen->trigger();
+    EXPECT_EQ(packsOrdered(), before + 3);
 }
 
 TEST_P(LALagerTest, TheWidthsOfTheDetailBoxesComeBack)
