@@ -9,15 +9,21 @@
 #include "core/Zeb_UserInterface.h"
 #include "domain/Kalvo_Article.h"
 #include "domain/ui/Kalvo_LALagerFrame.h"
+#include "domain/ui/Kalvo_LALagerLieferscheinFrame.h"
 #include "domain/ui/Kalvo_LALagerZubereitungsFrame.h"
 #include "domain/ui/Kalvo_LagerViewFrame.h"
+#include "domain/ui/Kalvo_LagerzugangForm.h"
 #include "domain/ui/Kalvo_QueryList.h"
 #include "ui/Zeb_MaskEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -361,6 +367,35 @@ TEST_P(LALagerTest, OrderActionsAskSupplierAndPacksAndPlaceTheOrder)
     // A cancelled supplier choice orders nothing.
     frame->Action_Bestellen->trigger();
     EXPECT_EQ(packsOrdered(), before + 3);
+}
+
+TEST_P(LALagerTest, ZugangOpensTheReceiptForTheCurrentOrderAndItsBookingDeliversIt)
+{
+    moveTo(QStringLiteral("SW-301"));
+    DbDataSet *orders = frame->OrderList->DataTable();
+    ASSERT_TRUE(orders->locate({QStringLiteral("Bestellref")}, {QStringLiteral("B-2025/014")}, false));
+    frame->Action_Zugang->trigger();
+    TKALVO_LagerzugangForm *form = TKALVO_LagerzugangForm::Instance();
+    ASSERT_NE(form, nullptr);
+    TKalvo_LagerzugangFrame *receipt = form->Frame;
+    EXPECT_EQ(receipt->ArtikelNr->text(), QStringLiteral("SW-301"));
+    EXPECT_EQ(receipt->EigeneBestellNr->text(), QStringLiteral("B-2025/014"));
+    EXPECT_EQ(receipt->Ersatztyp->text(), QString::number(frame->ShownActiveSlot()));
+    receipt->Menge->setValue(6);
+    receipt->Einheit->setText(QStringLiteral("kg"));
+    receipt->Gewicht->setValue(1);
+    receipt->Hinzufuegen->click();
+    receipt->Lagerzugang->click();
+    EXPECT_EQ(receipt->Receipt().UnbookedCount(), 0);
+    DbQuery query(dbm->DataBase.get());
+    query.setSql(QStringLiteral("SELECT \"Liefermenge\", \"Status\" FROM \"LagerLieferschein\" WHERE \"Bestellref\" = "
+                                "'B-2025/014'"));
+    ASSERT_TRUE(query.open());
+    EXPECT_EQ(query.values().value(0).toInt(), 10);
+    EXPECT_EQ(query.values().value(1).toString().trimmed(), QStringLiteral("OK"));
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TKALVO_LagerzugangForm::Instance(), nullptr);
 }
 
 TEST_P(LALagerTest, TheWidthsOfTheDetailBoxesComeBack)
