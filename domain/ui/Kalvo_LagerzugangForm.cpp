@@ -129,6 +129,10 @@ TKalvo_LagerzugangFrame::TKalvo_LagerzugangFrame(QWidget *parent) : QWidget(pare
     QString header = ini ? ini->ReadString(kLager, kHeaderKey, kDefaultHeader) : kDefaultHeader;
     if (header.trimmed().isEmpty())
         header = kDefaultHeader;
+    // The check box column has a blank caption, which the settings file
+    // trims away; without it the width would be read as the caption.
+    if (header.startsWith(QLatin1Char(':')))
+        header.prepend(QLatin1Char(' '));
     FillGrid(Liste, {}, kSeparator, true, header);
 
     // Enter moves on to the next input.

@@ -79,6 +79,10 @@ TEST_P(LagerzugangTest, ALineTypedInGramsIsListedInKilogramsAndEnterMovesOn)
     frame->Einheit->setText(QStringLiteral("g"));
     frame->Hinzufuegen->click();
     ASSERT_EQ(frame->Liste->RowCount(), 1);
+    // The booked mark is a check box column of its own.
+    EXPECT_FALSE(frame->Liste->isColumnHidden(0));
+    EXPECT_TRUE(IsCheckBoxColumn(frame->Liste, 0));
+    EXPECT_GE(frame->Liste->columnWidth(0), 16);
     EXPECT_EQ(cell(frame, 0, 1), QStringLiteral("GT-101"));
     EXPECT_EQ(cell(frame, 0, 2), QStringLiteral("4"));
     EXPECT_EQ(cell(frame, 0, 4).replace(QLatin1Char(','), QLatin1Char('.')), QStringLiteral("0.250"));
@@ -203,6 +207,11 @@ TEST_P(LagerzugangTest, AChangedListLayoutIsWrittenBackOnClose)
     EXPECT_EQ(TKALVO_LagerzugangForm::Instance(), nullptr);
     const QString written = MainIniFile()->ReadString(QStringLiteral("Lager"), key, QString());
     EXPECT_TRUE(written.contains(QStringLiteral("ArtikelNr:177"))) << written.toStdString();
+    // The next window comes back with the layout, its check box column included.
+    frame = open(request(QStringLiteral("GT-101")));
+    EXPECT_EQ(frame->Liste->columnWidth(1), 177);
+    EXPECT_TRUE(IsCheckBoxColumn(frame->Liste, 0));
+    EXPECT_EQ(frame->Liste->columnWidth(0), 20);
 }
 
 KALVO_INSTANTIATE_ENGINES(LagerzugangTest);
