@@ -46,6 +46,15 @@ QString InstalledTableName(const KalvoTableEntry &entry)
 
 } // namespace
 
+TKalvo_SupplierOrderHandler *TDBM1::SupplierOrderHandler(const QString &table) const
+{
+    if (table.compare(QLatin1String("LagerLieferschein"), Qt::CaseInsensitive) == 0)
+        return supplierOrders_.get();
+    if (table.compare(QLatin1String("LagerAbruf"), Qt::CaseInsensitive) == 0)
+        return warehouseCallOffs_.get();
+    return nullptr;
+}
+
 QString LagerFileName()
 {
     tZeb_IniFile *ini = MainIniFile();

@@ -48,6 +48,9 @@ public:
 
     // The service of the order lines, attached to "VerkaufMaterial".
     TKalvo_OrderLineService *OrderLines() const { return orderLines_.get(); }
+    // The supplier-order service of "LagerLieferschein" or "LagerAbruf"
+    // (the lists' reference search goes through it); nullptr for other names.
+    TKalvo_SupplierOrderHandler *SupplierOrderHandler(const QString &table) const;
 
 private:
     void createComponents();

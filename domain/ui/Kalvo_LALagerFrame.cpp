@@ -5,6 +5,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Log.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
 #include "data/Zeb_DBFunctionsRecords.h"
 #include "data/Zeb_DBNames.h"
 #include "data/Zeb_DB_DataModul.h"
@@ -13,7 +14,9 @@
 #include "domain/Kalvo_Blend.h"
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_StockBooking.h"
+#include "domain/ui/Kalvo_LALagerLieferscheinFrame.h"
 #include "domain/ui/Kalvo_LALagerZubereitungsFrame.h"
+#include "domain/ui/Kalvo_LagerzugangForm.h"
 #include "domain/ui/Kalvo_MaskControls.h"
 #include "domain/ui/Kalvo_MischteeForm.h"
 #include "domain/ui/Kalvo_PreisstaffelFrame.h"
@@ -192,19 +195,18 @@ void TKalvo_LALagerFrame::buildActions()
     auto send = [this](const QString &handler, const QString &command) {
         return [this, handler, command] { SendCommand(handler, command, article()); };
     };
-    Action_Bestellen =
-        make(QStringLiteral("Action_Bestellen"), QStringLiteral("bestellen"),
-             QStringLiteral("Beim Lieferanten bestellen"), send(kOrderModule, QStringLiteral("BESTELLEN")));
+    auto order = [this](ArticleOrderKind kind) { return [this, kind] { OrderFromSupplier(kind); }; };
+    Action_Bestellen = make(QStringLiteral("Action_Bestellen"), QStringLiteral("bestellen"),
+                            QStringLiteral("Beim Lieferanten bestellen"), order(ArticleOrderKind::Order));
     Action_Kontrakt = make(QStringLiteral("Action_Kontrakt"), QStringLiteral("Kontrakt"),
-                           QStringLiteral("Kontrakt anlegen"), send(kOrderModule, QStringLiteral("KONTRAKT")));
+                           QStringLiteral("Kontrakt anlegen"), order(ArticleOrderKind::Contract));
     Action_Kontraktabruf =
         make(QStringLiteral("Action_Kontraktabruf"), QStringLiteral("Kontraktabruf"),
-             QStringLiteral("Menge aus dem Kontrakt abrufen"), send(kOrderModule, QStringLiteral("KONTRAKTABRUF")));
-    Action_Lagerabruf =
-        make(QStringLiteral("Action_Lagerabruf"), QStringLiteral("Lagerabruf"),
-             QStringLiteral("Lagerabruf beim Lieferanten"), send(kOrderModule, QStringLiteral("LAGERABRUF")));
+             QStringLiteral("Menge aus dem Kontrakt abrufen"), order(ArticleOrderKind::ContractCallOff));
+    Action_Lagerabruf = make(QStringLiteral("Action_Lagerabruf"), QStringLiteral("Lagerabruf"),
+                             QStringLiteral("Lagerabruf beim Lieferanten"), order(ArticleOrderKind::WarehouseCallOff));
     Action_Zugang = make(QStringLiteral("Action_Zugang"), QStringLiteral("Zugang"),
-                         QStringLiteral("Wareneingang buchen"), send(kOrderModule, QStringLiteral("ZUGANG")));
+                         QStringLiteral("Wareneingang buchen"), [this] { OpenReceipt(); });
     Action_Bestellung =
         make(QStringLiteral("Action_Bestellung"), QStringLiteral("Bestellung"), QStringLiteral("Bestellung drucken"),
              send(kOrderModule, QStringLiteral("LAGERBESTELLDRUCK")));
@@ -302,6 +304,7 @@ void TKalvo_LALagerFrame::InitMaskFrame(TZebDataSource *source, TXDGridEditFrame
     }
     if (Zubereitung)
         Zubereitung->SetDataSet(DataTable());
+    buildOrderLists(source);
     ApplyMaskCaptions(this, TableSettings());
     // The descriptions have their page; the memo strip opens on demand.
     Action_ShowDBMemos->setChecked(false);
@@ -919,4 +922,129 @@ void TKalvo_LALagerFrame::restoreWidths()
     const int movements = desktop ? desktop->ReadInteger(objectName(), QStringLiteral("LagerbewegungBox"), 420) : 420;
     if (auto *split = qobject_cast<QSplitter *>(DetailsBox->parentWidget()))
         split->setSizes({std::max(kMinDetailsWidth, details), std::max(kMinMovementsWidth, movements)});
+}
+
+void TKalvo_LALagerFrame::buildOrderLists(TZebDataSource *source)
+{
+    auto *module = qobject_cast<TDBM1 *>(DBM());
+    auto *pages = findChild<QTabWidget *>(QStringLiteral("DetailPages"));
+    // The lists are details of the module's own article table; a second
+    // mask over a clone has none.
+    if (!module || !pages || OrderList || source != module->DataSourceOfObject(QStringLiteral("Lager")) ||
+        !module->OpenCatalogueTable(QStringLiteral("LagerLieferschein")) ||
+        !module->OpenCatalogueTable(QStringLiteral("LagerAbruf")))
+        return;
+    OrderList = new TKalvo_LALagerLieferscheinFrame(pages);
+    pages->insertTab(0, OrderList, QStringLiteral("Bestellungen"));
+    CallOffList = new TKalvo_LALagerAbrufFrame(pages);
+    pages->insertTab(1, CallOffList, QStringLiteral("Lagerabruf"));
+    pages->setCurrentIndex(0);
+    OrderList->SetOwnerHandler(HandlerName());
+    CallOffList->SetOwnerHandler(HandlerName());
+    OrderList->InitMaskFrame(module->DataSourceOfObject(QStringLiteral("LagerLieferschein")), nullptr, QString());
+    CallOffList->InitMaskFrame(module->DataSourceOfObject(QStringLiteral("LagerAbruf")), nullptr, QString());
+}
+
+bool TKalvo_LALagerFrame::OrderFromSupplier(ArticleOrderKind kind)
+{
+    DbDataSet *table = DataTable();
+    const QString number = article();
+    if (!table || number.isEmpty())
+        return false;
+    int slot = 0;
+    if (TextToBool(ProgramSetting(QStringLiteral("LiefAuswahlBeiBestellung"), QStringLiteral("1")), true)) {
+        QStringList items;
+        QList<int> slotNumbers;
+        int initial = 0;
+        for (int n = 1; n <= kSupplierSlots; ++n) {
+            const QString suffix = QString::number(n);
+            DbField *supplier = table->findField(QStringLiteral("LieferKundennummer") + suffix);
+            if (!supplier || supplier->asString().trimmed().isEmpty())
+                continue;
+            DbField *name = table->findField(QStringLiteral("Lieferant") + suffix);
+            if (n == ShownActiveSlot())
+                initial = int(slotNumbers.size());
+            items << QStringLiteral("%1: %2 (%3)")
+                         .arg(suffix, name ? name->asString().trimmed() : QString(), supplier->asString().trimmed());
+            slotNumbers << n;
+        }
+        if (slotNumbers.isEmpty()) {
+            ShowWarning(2505, number, this);
+            return false;
+        }
+        QString chosen;
+        const int index = slotNumbers.size() == 1 ? 0
+                                                  : ChooseFromList(this, items, initial, false,
+                                                                   QStringLiteral("Lieferant wählen"), 0, chosen);
+        if (index < 0 || index >= slotNumbers.size())
+            return false;
+        slot = slotNumbers.at(index);
+    }
+    DbField *ordered = table->findField(QStringLiteral("Bestellmenge"));
+    int packs = ordered ? int(ordered->asInteger()) : 0;
+    if (packs == 0)
+        packs = 1;
+    if (TextToBool(ProgramSetting(QStringLiteral("BestellungMengeDialog"), QStringLiteral("1")), true)) {
+        QString text = QString::number(packs);
+        if (AskInput(this, text, TInputType::Integer, 0,
+                     QStringLiteral("Bestellmenge;Anzahl Packungen für ") + number) != QMessageBox::Ok)
+            return false;
+        packs = TextToInt(text.trimmed(), 0);
+        if (packs == 0)
+            return false;
+    }
+    return PlaceSupplierOrder(kind, slot, packs);
+}
+
+bool TKalvo_LALagerFrame::PlaceSupplierOrder(ArticleOrderKind kind, int slot, int packs)
+{
+    DbDatabase *db = database();
+    const QString number = article();
+    if (!db || number.isEmpty())
+        return false;
+    // The order is made from the stored article.
+    if (DataTable()->isEditing() && !PostDataSet(DataTable(), false, nullptr, false))
+        return false;
+    QString answer;
+    const bool done = SendArticleOrder(*db, GetDataTableName(DataTable()), number, kind, slot, packs, &answer);
+    if (!done && answer.isEmpty())
+        ShowWarning(2505, number, this);
+    for (TKalvo_SupplierOrderListFrame *list : {static_cast<TKalvo_SupplierOrderListFrame *>(OrderList),
+                                                static_cast<TKalvo_SupplierOrderListFrame *>(CallOffList)})
+        if (list && list->GridFrame() && list->GridFrame()->Table())
+            list->GridFrame()->Refresh();
+    return done;
+}
+
+void TKalvo_LALagerFrame::OpenReceipt()
+{
+    DbDataSet *table = DataTable();
+    if (!table)
+        return;
+    ReceiptOpenRequest request;
+    request.articleHandler = GetDataTableName(table);
+    request.article = article();
+    request.articles = table;
+    auto text = [table](const QString &field) {
+        DbField *value = table->isEmpty() ? nullptr : table->findField(field);
+        return value ? value->asString().trimmed() : QString();
+    };
+    request.packs = TextToInt(text(QStringLiteral("Bestellmenge")), 1);
+    request.unit = text(QStringLiteral("BestellEinheit"));
+    request.weight = TextToDecimal(text(QStringLiteral("Bestellgewicht")), 0);
+    request.slot = ShownActiveSlot();
+    const bool callOffs = CallOffList && ActiveHandler().compare(CallOffList->HandlerName(), Qt::CaseInsensitive) == 0;
+    TKalvo_SupplierOrderListFrame *list = callOffs ? static_cast<TKalvo_SupplierOrderListFrame *>(CallOffList)
+                                                   : static_cast<TKalvo_SupplierOrderListFrame *>(OrderList);
+    if (list) {
+        request.orders = list->DataTable();
+        DbDataSet *row = list->DataTable();
+        DbField *reference = row && !row->isEmpty() ? row->findField(QStringLiteral("Bestellref")) : nullptr;
+        DbField *contract = row && !row->isEmpty() ? row->findField(QStringLiteral("KontraktNr")) : nullptr;
+        request.reference = reference ? reference->asString().trimmed() : QString();
+        request.remark = callOffs   ? QStringLiteral("LagerAbruf")
+                         : contract ? contract->asString().trimmed()
+                                    : QString();
+    }
+    TKALVO_LagerzugangForm::Open(request);
 }

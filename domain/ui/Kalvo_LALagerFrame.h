@@ -1,6 +1,7 @@
 #pragma once
 
 #include "domain/Kalvo_Article.h"
+#include "domain/Kalvo_SupplierOrders.h"
 #include "ui/Zeb_DB_MaskInputFrameUnit.h"
 
 #include <QPointer>
@@ -9,6 +10,8 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class TKalvo_LALagerAbrufFrame;
+class TKalvo_LALagerLieferscheinFrame;
 class TKalvo_LALagerZubereitungsFrame;
 class TKalvo_QueryList;
 
@@ -20,6 +23,8 @@ class TKalvo_QueryList;
 // with the article handler under the same name, this frame answers the
 // window commands (LOCATEARTIKEL, LAGERBESTELLUNG). Actions that need a
 // module not present (supplier orders, web shop, printing) stay disabled.
+// The order actions go to the supplier-order services; the article's orders
+// and warehouse call-offs are lists of the details (not on a second mask).
 class TKalvo_LALagerFrame : public TZeb_DB_MaskInputFrame {
     Q_OBJECT
 public:
@@ -62,6 +67,16 @@ public:
     void UpdateModuleActions();
     // The active supplier slot as the colours show it (0 none).
     int ShownActiveSlot() const;
+    // "bestellen", "Kontrakt", "Kontraktabruf", "Lagerabruf": the supplier
+    // slot is chosen with [Lager] LiefAuswahlBeiBestellung (else the active
+    // one) and the packs are asked with BestellungMengeDialog (else the
+    // article's Bestellmenge); then the order goes out.
+    bool OrderFromSupplier(ArticleOrderKind kind);
+    // The order without questions (slot 0: the active one).
+    bool PlaceSupplierOrder(ArticleOrderKind kind, int slot, int packs);
+    // "Zugang": the receipt window for the article, with the current order
+    // row's reference, or for warehouse call-offs while that list is active.
+    void OpenReceipt();
 
     QGroupBox *SlotBoxes[kSupplierSlots] = {};
     QGroupBox *CurrentSupplierBox = nullptr;
@@ -73,6 +88,8 @@ public:
     TKalvo_QueryList *InternalMovements = nullptr;
     TKalvo_QueryList *SpecialPrices = nullptr;
     TKalvo_LALagerZubereitungsFrame *Zubereitung = nullptr;
+    TKalvo_LALagerLieferscheinFrame *OrderList = nullptr;
+    TKalvo_LALagerAbrufFrame *CallOffList = nullptr;
     QToolBar *ToolBar2 = nullptr;
     QAction *Action_VKPreise = nullptr;
     QAction *Action_Mischtee = nullptr;
@@ -97,6 +114,8 @@ private:
     void buildPages(TZebDataSource *source);
     void buildDetails();
     void buildActions();
+    // The order lists on the module's own article source.
+    void buildOrderLists(TZebDataSource *source);
     void updateSlotColours();
     void updateContractColour();
     void saveWidths();

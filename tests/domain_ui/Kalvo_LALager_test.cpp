@@ -6,17 +6,24 @@
 #include "core/Zeb_Ean.h"
 #include "core/Zeb_MessageController.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
 #include "domain/Kalvo_Article.h"
 #include "domain/ui/Kalvo_LALagerFrame.h"
+#include "domain/ui/Kalvo_LALagerLieferscheinFrame.h"
 #include "domain/ui/Kalvo_LALagerZubereitungsFrame.h"
 #include "domain/ui/Kalvo_LagerViewFrame.h"
+#include "domain/ui/Kalvo_LagerzugangForm.h"
 #include "domain/ui/Kalvo_QueryList.h"
 #include "ui/Zeb_MaskEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QTabWidget>
@@ -307,29 +314,88 @@ public:
     QStringList received;
 };
 
-TEST_P(LALagerTest, OrderActionsWaitForTheOrderModule)
+TEST_P(LALagerTest, OrderActionsAskSupplierAndPacksAndPlaceTheOrder)
 {
     moveTo(QStringLiteral("GT-101"));
     const QList<QAction *> orderActions{frame->Action_Bestellen,  frame->Action_Kontrakt, frame->Action_Kontraktabruf,
                                         frame->Action_Lagerabruf, frame->Action_Zugang,   frame->Action_AbrufListe};
+    // The supplier-order services answer under "LagerLieferschein" from the start.
+    frame->UpdateModuleActions();
     for (QAction *action : orderActions) {
-        EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-        EXPECT_TRUE(action->toolTip().contains(QStringLiteral("nicht vorhanden")));
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        EXPECT_FALSE(action->toolTip().contains(QStringLiteral("nicht vorhanden")));
     }
     EXPECT_FALSE(frame->Action_Statistik->isEnabled());
     EXPECT_FALSE(frame->Action_Webexport->isEnabled());
     EXPECT_TRUE(frame->Action_VKPreise->isEnabled());
+    ASSERT_NE(frame->OrderList, nullptr);
+    ASSERT_NE(frame->CallOffList, nullptr);
 
-    CountingHandler orders;
-    orders.RegisterHandler(QStringLiteral("LagerLieferschein"));
-    frame->UpdateModuleActions();
-    for (QAction *action : orderActions)
-        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
     EXPECT_FALSE(frame->Action_Bestellung->isEnabled()); // until LAGERBESTELLUNG
-    EXPECT_TRUE(SendCommand(QStringLiteral("Lager"), QStringLiteral("LAGERBESTELLUNG"), QStringLiteral("TRUE")));
+    EXPECT_TRUE(SendCommand(QStringLiteral("Lager"), QStringLiteral("LAGERBESTELLUNG"), QStringLiteral("ON")));
     EXPECT_TRUE(frame->Action_Bestellung->isEnabled());
+
+    const QString openOrder = QStringLiteral("SELECT \"Bestellmenge\" FROM \"LagerLieferschein\" WHERE "
+                                             "\"ArtikelNummer\" = 'GT-101' AND \"Status\" = 'B' AND \"Li_Index\" = 1");
+    auto packsOrdered = [&] {
+        DbQuery query(dbm->DataBase.get());
+        query.setSql(openOrder);
+        EXPECT_TRUE(query.open());
+        return query.isEmpty() ? -1 : query.values().value(0).toInt();
+    };
+    const int before = packsOrdered();
+    ASSERT_GT(before, 0);
+
+    // The clerk chooses the first supplier of the two and orders 3 packs.
+    QStringList offered;
+    SetListChoiceHook([&](QStringList &items, const QString &) -> std::optional<int> {
+        offered = items;
+        return 0;
+    });
+    QString asked;
+    SetInputAnswerHook([&](int, const QString &prompt, const QString &) -> std::optional<QString> {
+        asked = prompt;
+        return QStringLiteral("3");
+    });
     frame->Action_Bestellen->trigger();
-    EXPECT_EQ(orders.received, QStringList{QStringLiteral("BESTELLEN GT-101")});
+    SetListChoiceHook({});
+    ASSERT_EQ(offered.size(), 2);
+    EXPECT_TRUE(offered.first().startsWith(QStringLiteral("1: ")));
+    EXPECT_TRUE(asked.contains(QStringLiteral("GT-101")));
+    EXPECT_EQ(packsOrdered(), before + 3);
+
+    // A cancelled supplier choice orders nothing.
+    frame->Action_Bestellen->trigger();
+    EXPECT_EQ(packsOrdered(), before + 3);
+}
+
+TEST_P(LALagerTest, ZugangOpensTheReceiptForTheCurrentOrderAndItsBookingDeliversIt)
+{
+    moveTo(QStringLiteral("SW-301"));
+    DbDataSet *orders = frame->OrderList->DataTable();
+    ASSERT_TRUE(orders->locate({QStringLiteral("Bestellref")}, {QStringLiteral("B-2025/014")}, false));
+    frame->Action_Zugang->trigger();
+    TKALVO_LagerzugangForm *form = TKALVO_LagerzugangForm::Instance();
+    ASSERT_NE(form, nullptr);
+    TKalvo_LagerzugangFrame *receipt = form->Frame;
+    EXPECT_EQ(receipt->ArtikelNr->text(), QStringLiteral("SW-301"));
+    EXPECT_EQ(receipt->EigeneBestellNr->text(), QStringLiteral("B-2025/014"));
+    EXPECT_EQ(receipt->Ersatztyp->text(), QString::number(frame->ShownActiveSlot()));
+    receipt->Menge->setValue(6);
+    receipt->Einheit->setText(QStringLiteral("kg"));
+    receipt->Gewicht->setValue(1);
+    receipt->Hinzufuegen->click();
+    receipt->Lagerzugang->click();
+    EXPECT_EQ(receipt->Receipt().UnbookedCount(), 0);
+    DbQuery query(dbm->DataBase.get());
+    query.setSql(QStringLiteral("SELECT \"Liefermenge\", \"Status\" FROM \"LagerLieferschein\" WHERE \"Bestellref\" = "
+                                "'B-2025/014'"));
+    ASSERT_TRUE(query.open());
+    EXPECT_EQ(query.values().value(0).toInt(), 10);
+    EXPECT_EQ(query.values().value(1).toString().trimmed(), QStringLiteral("OK"));
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(TKALVO_LagerzugangForm::Instance(), nullptr);
 }
 
 TEST_P(LALagerTest, TheWidthsOfTheDetailBoxesComeBack)

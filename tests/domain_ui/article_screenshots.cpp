@@ -1,16 +1,21 @@
 // The windows of the article side on the demo data, grabbed to PNG files for
 // looking at them (scripts/article-screenshots): the article mask's pages,
-// "VK-Preise", the blend window, the blends of a base tea and the scale
-// mask. The files go to $KALVO_SHOTS (a temporary folder when unset).
+// "VK-Preise", the blend window, the blends of a base tea, the scale mask,
+// the supplier-order lists and the stock receipt. The files go to $KALVO_SHOTS (a temporary folder when unset).
 #include "LagerMaskFixture.h"
 
 #include "domain/ui/Kalvo_LALagerFrame.h"
+#include "domain/ui/Kalvo_LALagerLieferscheinFrame.h"
+#include "domain/ui/Kalvo_LagerzugangForm.h"
 #include "domain/ui/Kalvo_MischteeForm.h"
 #include "domain/ui/Kalvo_PreisstaffelFrame.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -87,6 +92,46 @@ TEST_P(ArticleScreenshots, WindowsOfTheArticleSide)
     scaleWindow.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&scaleWindow));
     save(scaleWindow, QStringLiteral("preisstaffel"));
+}
+
+TEST_P(ArticleScreenshots, SupplierOrdersAndStockReceipt)
+{
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("Kalvorix - Lager"));
+    auto *frame = new TKalvo_LALagerFrame(&window);
+    (new QVBoxLayout(&window))->addWidget(frame);
+    frame->InitMaskFrame(source, nullptr, QString());
+    window.resize(1500, 950);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_NE(frame->OrderList, nullptr);
+    moveTo(QStringLiteral("GT-101"));
+    auto *pages = frame->findChild<QTabWidget *>(QStringLiteral("DetailPages"));
+    ASSERT_NE(pages, nullptr);
+    pages->setCurrentWidget(frame->OrderList);
+    frame->OrderList->DataTable()->locate({QStringLiteral("Kontrakt")}, {true}, false);
+    save(window, QStringLiteral("bestellungen"));
+    frame->OrderList->ShowSearchList(QStringLiteral("2025/0"));
+    save(window, QStringLiteral("bestellungen-suchliste"));
+    frame->OrderList->ShowArticleRows();
+    pages->setCurrentWidget(frame->CallOffList);
+    moveTo(QStringLiteral("SW-301"));
+    save(window, QStringLiteral("lagerabruf"));
+
+    pages->setCurrentWidget(frame->OrderList);
+    frame->OrderList->DataTable()->locate({QStringLiteral("Bestellref")}, {QStringLiteral("B-2025/014")}, false);
+    frame->OpenReceipt();
+    TKALVO_LagerzugangForm *receipt = TKALVO_LagerzugangForm::Instance();
+    ASSERT_NE(receipt, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(receipt));
+    receipt->Frame->LieferscheinNr->setText(QStringLiteral("LS-HH-2299"));
+    receipt->Frame->Hinzufuegen->click();
+    receipt->Frame->ArtikelNr->setText(QStringLiteral("GT-101"));
+    receipt->Frame->Menge->setValue(2);
+    receipt->Frame->Hinzufuegen->click();
+    save(*receipt, QStringLiteral("lagerzugang"));
+    SetQuestionAnswerHook([](int, const QString &) { return std::optional<MsgButton>(MsgButton::Yes); });
+    receipt->close();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, ArticleScreenshots, ::testing::Values(DbEngine::Sqlite));
