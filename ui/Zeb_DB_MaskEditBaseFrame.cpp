@@ -205,9 +205,12 @@ void TMaskEditBaseFrame::showField(QWidget *control)
     if (auto *masked = qobject_cast<TxMaskEdit *>(control)) {
         masked->SetValue(value);
         masked->setModified(false);
+        // A text longer than its field shows its beginning, not its end.
+        masked->setCursorPosition(0);
     } else if (auto *line = qobject_cast<QLineEdit *>(control)) {
         line->setText(text);
         line->setModified(false);
+        line->setCursorPosition(0);
     } else if (auto *box = qobject_cast<QCheckBox *>(control)) {
         box->setChecked(field && field->asBoolean());
     } else if (auto *combo = qobject_cast<QComboBox *>(control)) {
