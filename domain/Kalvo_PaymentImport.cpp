@@ -484,6 +484,12 @@ void TKalvo_PaymentImport::match()
             rows_[i].remark = kDuplicate;
 }
 
+void TKalvo_PaymentImport::SetChecked(int index, bool checked)
+{
+    if (index >= 0 && index < rows_.size())
+        rows_[index].checked = checked;
+}
+
 QString TKalvo_PaymentImport::StatusText() const
 {
     qint64 cents = 0;
