@@ -22,6 +22,7 @@
 #include "reports/ui/ReportModuleUi.h"
 #include "ui/Zeb_BaseForm.h"
 #include "ui/Zeb_ExitForm.h"
+#include "ui/Zeb_SetupPages.h"
 #include "ui/Zeb_Startup.h"
 #include "ui/Zeb_StartupForm.h"
 #include "ui/Zeb_UserInterface.h"
@@ -173,6 +174,9 @@ void KalvoStartup::createModules()
     InstallMaintenanceWindows(backup.get());
     modules_.push_back(std::move(stations));
     modules_.push_back(std::move(backup));
+    // The program's own tree line first, so its nodes lead the settings tree.
+    TKalvo_SetupForm::EnsureItem1();
+    RegisterCoreSetupPages();
     startupStatus(QStringLiteral("MainForm..."));
     auto mainWindow = std::make_unique<TKalvo_Main>();
     mainWindow_ = mainWindow.get();
@@ -199,6 +203,7 @@ void KalvoStartup::closeServices()
     while (!modules_.empty())
         modules_.pop_back();
     mainWindow_ = nullptr;
+    ClearSetupPages();
     FreeTableSettings();
     plugins_.reset();
     delete Zeb_ExitForm();

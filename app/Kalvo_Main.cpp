@@ -7,6 +7,7 @@
 #include "data/Zeb_DataSource.h"
 #include "domain/ui/Kalvo_TabFrames.h"
 #include "ui/Zeb_DB_MaskInputFrameUnit.h"
+#include "ui/Zeb_SetupForm.h"
 #include "ui/Zeb_TraceForm.h"
 
 #include <QAction>
@@ -47,6 +48,8 @@ TKalvo_Main::TKalvo_Main(QWidget *parent) : TMainForm(QStringLiteral("Kalvo_Main
         QStringLiteral("Action_FilterBezahlt"), QStringLiteral("Bezahlte Aufträge ausblenden"), kTagFilterPaid,
         [this] { SendToActiveTab(QStringLiteral("HideAuftragData"), QStringLiteral("TRUE")); });
     MenuView->insertAction(Action_OptimizeView, Action_FilterBezahlt);
+    SetActionHandler(Action_Setup,
+                     [this] { OpenSettings(this, [](QWidget *owner) { return new TKalvo_SetupForm(owner); }); });
 
     // Read and set again, so that the stored order takes the current form.
     if (tASCII *order = CoreVars().tabSheetOrder)

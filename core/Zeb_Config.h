@@ -5,6 +5,7 @@
 class tBoolean;
 class tASCII;
 class tInteger;
+class tZeb_MemIniFile;
 
 // Settings the core reads from the main configuration file at start.
 struct CoreSettings {
@@ -114,3 +115,17 @@ bool IsSecretKey(const QString &keyName);
 QString ReadSecret(const QString &section, const QString &key);
 // Stores `plain` scrambled with the key's own key (in memory; saved with the file).
 void WriteSecret(const QString &section, const QString &key, const QString &plain);
+
+// Passwords that are only ever checked (administrator, action and
+// confirmation passwords, the SQL-script password) are stored as a salted
+// PBKDF2-SHA256 hash "PBKDF2$<iterations>$<salt hex>$<hash hex>", itself
+// scrambled like any secret, so a reader that unscrambles the setting gets the
+// hash text and EvaluatePassword checks an entry against it. Letter case is
+// ignored, as it always was for these passwords. An older plain scrambled
+// value keeps working until the password is set again.
+QString HashPassword(const QString &plain);
+bool IsPasswordHash(const QString &text);
+bool VerifyPasswordHash(const QString &entered, const QString &hash);
+// Stores the scrambled hash of `plain` under the key's own key in `file`
+// (in memory; saved with the file). An empty `plain` removes the key.
+void WritePasswordHash(tZeb_MemIniFile *file, const QString &section, const QString &key, const QString &plain);

@@ -9,6 +9,8 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
 #include <QStringList>
 
 namespace {
@@ -108,4 +110,64 @@ void WriteSecret(const QString &section, const QString &key, const QString &plai
 {
     if (tZeb_IniFile *main = MainIniFile())
         main->WriteString(section, key, Scramble(plain, SecretKeyFor(key)));
+}
+
+namespace {
+
+const QString kHashPrefix = QStringLiteral("PBKDF2$");
+constexpr int kHashIterations = 100000;
+constexpr int kSaltBytes = 16;
+constexpr int kHashBytes = 32;
+
+QByteArray deriveHash(const QString &plain, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, plain.toCaseFolded().toUtf8(), salt,
+                                              iterations, kHashBytes);
+}
+
+} // namespace
+
+QString HashPassword(const QString &plain)
+{
+    QByteArray salt(kSaltBytes, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), kSaltBytes / 4);
+    return kHashPrefix + QString::number(kHashIterations) + QLatin1Char('$') + QString::fromLatin1(salt.toHex()) +
+           QLatin1Char('$') + QString::fromLatin1(deriveHash(plain, salt, kHashIterations).toHex());
+}
+
+bool IsPasswordHash(const QString &text)
+{
+    return text.startsWith(kHashPrefix);
+}
+
+bool VerifyPasswordHash(const QString &entered, const QString &hash)
+{
+    const QStringList parts = hash.split(QLatin1Char('$'));
+    if (parts.size() != 4 || parts.at(0) != kHashPrefix.chopped(1))
+        return false;
+    bool ok = false;
+    const int iterations = parts.at(1).toInt(&ok);
+    // A bounded count: a damaged setting must not keep the program busy.
+    if (!ok || iterations < 1 || iterations > 10 * kHashIterations)
+        return false;
+    const QByteArray salt = QByteArray::fromHex(parts.at(2).toLatin1());
+    const QByteArray expected = QByteArray::fromHex(parts.at(3).toLatin1());
+    if (salt.isEmpty() || expected.size() != kHashBytes)
+        return false;
+    const QByteArray actual = deriveHash(entered, salt, iterations);
+    // Constant time over the fixed length.
+    int difference = 0;
+    for (int i = 0; i < kHashBytes; ++i)
+        difference |= actual.at(i) ^ expected.at(i);
+    return difference == 0;
+}
+
+void WritePasswordHash(tZeb_MemIniFile *file, const QString &section, const QString &key, const QString &plain)
+{
+    if (!file)
+        return;
+    if (plain.isEmpty())
+        file->DeleteKey(section, key);
+    else
+        file->WriteString(section, key, Scramble(HashPassword(plain), SecretKeyFor(key)));
 }

@@ -317,6 +317,11 @@ bool tZeb_MemIniFile::UpdateFile()
     return true;
 }
 
+void tZeb_MemIniFile::Reload()
+{
+    d->load();
+}
+
 void tZeb_MemIniFile::Rename(const QString &newName, bool reload)
 {
     d->fileName = FindFileNoCase(newName);

@@ -43,6 +43,8 @@ public:
     // Saves when not ReadOnly and Dirty. Returns false (with errorText()) when
     // the file cannot be written.
     bool UpdateFile();
+    // Forgets every change not saved yet and reads the file again.
+    void Reload();
     void Rename(const QString &newName, bool reload);
 
     QString FileName() const;

@@ -59,7 +59,10 @@ PasswordCheck EvaluatePassword(const QString &entered, const QString &expectedPa
     check.masterEntered = !master.isEmpty() && !entered.isEmpty() &&
                           Unscramble(master, SecretKeyFor(QStringLiteral("MASTERPW"))) == entered;
     // An unset password must not let an empty entry through.
-    const bool expected = !expectedPassword.isEmpty() && entered.compare(expectedPassword, Qt::CaseInsensitive) == 0;
+    const bool expected =
+        !expectedPassword.isEmpty() &&
+        (IsPasswordHash(expectedPassword) ? VerifyPasswordHash(entered, expectedPassword)
+                                          : entered.compare(expectedPassword, Qt::CaseInsensitive) == 0);
     check.accepted = check.masterEntered || expected;
     masterPasswordEntered = check.masterEntered;
     return check;

@@ -62,6 +62,10 @@ QString FillPlaceholders(const QString &templ, QChar placeholder, const QString 
 // directory (plus up to two files named comma-separated in `extraFiles`).
 QString MessageText(int number, const QString &args);
 void LoadMessageFiles(const QString &extraFiles = QString());
+// The name of a language number ([DEFAULT] Language): 1 "German", 2
+// "English", empty for the others. The message texts come from
+// "<program>_<name>.ASC" when that file exists, else from "<program>.ASC".
+QString LanguageName(int language);
 // Forgets the loaded message texts, so the next MessageText loads them again.
 void ResetMessageTexts();
 

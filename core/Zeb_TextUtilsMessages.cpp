@@ -1,7 +1,7 @@
 // Numbered message texts and caption translation: the two text resources that
 // are loaded on first use.
-#include "core/Zeb_TextUtils.h"
 #include "core/Zeb_ResourceStrings.h"
+#include "core/Zeb_TextUtils.h"
 
 #include "core/Zeb_Config.h"
 #include "core/Zeb_FileUtils.h"
@@ -10,6 +10,7 @@
 #include "core/Zeb_ProcessIdentity.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRegularExpression>
@@ -71,7 +72,16 @@ void loadStandardFiles(MessageTable &table)
     if (table.loaded)
         return;
     table.loaded = true;
-    loadMessageFile(table, inWorkDir(Identity().programName + QStringLiteral(".ASC")), false);
+    // The chosen language's own texts when its file is there; the program's
+    // file stays as it is, so switching back needs no copy of it.
+    const QString language = LanguageName(Settings().language);
+    const QString languageFile =
+        inWorkDir(Identity().programName + QLatin1Char('_') + language + QStringLiteral(".ASC"));
+    loadMessageFile(table,
+                    !language.isEmpty() && QFileInfo::exists(languageFile)
+                        ? languageFile
+                        : inWorkDir(Identity().programName + QStringLiteral(".ASC")),
+                    false);
     loadMessageFile(table, inWorkDir(QStringLiteral("ZEB_INFO.ASC")), true);
 }
 
@@ -187,4 +197,16 @@ tZeb_IniFile *ResourceStringFile()
 void CloseResourceStrings()
 {
     resourceStrings().file.reset();
+}
+
+QString LanguageName(int language)
+{
+    switch (language) {
+    case 1:
+        return QStringLiteral("German");
+    case 2:
+        return QStringLiteral("English");
+    default:
+        return QString();
+    }
 }

@@ -19,12 +19,14 @@
 #include "ui/Zeb_Colours.h"
 #include "ui/Zeb_DBFunctionsControls.h"
 #include "ui/Zeb_EditTableFrame.h"
+#include "ui/Zeb_FieldPropertyFrame.h"
 #include "ui/Zeb_MaskEdit.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMenu>
@@ -158,7 +160,10 @@ void TMaskEditMainFrame::createActions()
                    QStringLiteral("Suchfilter aufheben"), 7, [this] { sendToActive(QStringLiteral("CANCELFILTER")); });
     Action_FieldProps =
         makeAction(QStringLiteral("Action_FieldProps"), QStringLiteral("Feldeigenschaften"),
-                   QStringLiteral("Feldeigenschaften und Zugriffsbeschränkungen einstellen"), 8, nullptr);
+                   QStringLiteral("Feldeigenschaften und Zugriffsbeschränkungen einstellen"), 8, [this] {
+                       QWidget *focused = QApplication::focusWidget();
+                       EditFieldProperties(this, focused && isAncestorOf(focused) ? focused : nullptr);
+                   });
     Action_CopyDataSet = makeAction(QStringLiteral("Action_CopyDataSet"), QStringLiteral("Copy"), QString(), 9, [this] {
         sendToActive(QStringLiteral("CANCELSUBFILTER"));
         sendToActive(QStringLiteral("COPYDATASET"), QStringLiteral("TRUE"));
@@ -191,7 +196,6 @@ void TMaskEditMainFrame::createActions()
         later->setVisible(static_cast<bool>(maskPrintHook()));
     for (QAction *later : {Action_SendEMail, Action_ShowExternalInfoBase})
         later->setVisible(false);
-    Action_FieldProps->setEnabled(false);
     Action_DelSearch->setVisible(false);
 
     DBFieldPopup = new QMenu(this);
@@ -207,6 +211,19 @@ void TMaskEditMainFrame::createActions()
 void TMaskEditMainFrame::sendToActive(const QString &command, const QString &parameters)
 {
     SendCommand(ActiveHandler(), command, parameters);
+}
+
+bool TMaskEditMainFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *control = qobject_cast<QWidget *>(watched);
+    if (control && event->type() == QEvent::ContextMenu && DataControls().contains(control)) {
+        // The field's own menu (undo, copy, ...) gives way to the mask's,
+        // whose actions work on the focused field.
+        control->setFocus(Qt::MouseFocusReason);
+        DBFieldPopup->popup(static_cast<QContextMenuEvent *>(event)->globalPos());
+        return true;
+    }
+    return TMaskEditBaseFrame::eventFilter(watched, event);
 }
 
 void TMaskEditMainFrame::sendKeyToFocus(int key, Qt::KeyboardModifiers modifiers)

@@ -75,6 +75,8 @@ public:
     QMenu *DBFieldPopup = nullptr;
 
 protected:
+    // A right click on a data control opens DBFieldPopup for it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Runs a command's work; an exception shows its message and the command
     // counts as not handled.
     bool guarded(const std::function<bool()> &work);

@@ -19,6 +19,7 @@
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbSqlText.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "ui/Zeb_ActionLockDialog.h"
 #include "ui/Zeb_Colours.h"
 #include "ui/Zeb_ColumnChooser.h"
 #include "ui/Zeb_FieldConfigStyle.h"
@@ -278,10 +279,8 @@ void TXDGridEditFrame::createActions()
                                &TXDGridEditFrame::CustomizeGrid);
     Action_RestoreGrid =
         make(QStringLiteral("Action_RestoreGrid"), QStringLiteral("Restore Grid"), {}, &TXDGridEditFrame::RestoreGrid);
-    // The data security dialog comes with the security pages; until then
-    // the action stays disabled.
-    Action_Datasecurity = make(QStringLiteral("Action_Datasecurity"), QStringLiteral("Security"), {}, nullptr);
-    Action_Datasecurity->setEnabled(false);
+    Action_Datasecurity =
+        make(QStringLiteral("Action_Datasecurity"), QStringLiteral("Security"), {}, &TXDGridEditFrame::EditSecurity);
     PopupMenu1->addSeparator();
     Action_Add = make(QStringLiteral("Action_Add"), QStringLiteral("Add    [^F2]"),
                       {QKeySequence(Qt::CTRL | Qt::Key_F2)}, &TXDGridEditFrame::AddRow);
@@ -1110,6 +1109,11 @@ bool TXDGridEditFrame::SetSQLString(const QString &text)
 void TXDGridEditFrame::CancelFilter()
 {
     SetSQLString(QString());
+}
+
+void TXDGridEditFrame::EditSecurity()
+{
+    EditActionLocks(this, DataSet());
 }
 
 void TXDGridEditFrame::RestoreGrid()

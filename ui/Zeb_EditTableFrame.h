@@ -99,6 +99,8 @@ public:
     void Refresh();
     void CancelFilter();
     void RestoreGrid();
+    // The add/edit/delete locks and action password of the grid's table.
+    void EditSecurity();
     void CustomizeGrid();
     // Gives the table the delete handler of a grid without a mask frame.
     void AttachDeleteHelper();

@@ -15,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -178,6 +179,8 @@ QString SectionOf(const QWidget *control)
 {
     if (qobject_cast<const QGroupBox *>(control))
         return QStringLiteral("GroupBox-") + control->objectName();
+    if (IsMaskPanel(control))
+        return QStringLiteral("Panel-") + control->objectName();
     return QStringLiteral("FIELD-") + GetControlFieldName(control);
 }
 
@@ -227,4 +230,9 @@ bool ApplyInputDefault(const QWidget *control, tZeb_IniFile *settings, DbDataSet
         return false;
     const QString value = GetInputDefault(control, settings);
     return !value.isEmpty() && SetFieldFromText(field, value);
+}
+
+bool IsMaskPanel(const QWidget *control)
+{
+    return control && control->metaObject() == &QFrame::staticMetaObject;
 }

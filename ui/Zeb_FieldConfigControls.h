@@ -9,8 +9,11 @@ class DbDataSet;
 class tZeb_IniFile;
 
 // The settings section of a control: "GroupBox-" + name for a group box,
-// else "FIELD-" + the name of its field.
+// "Panel-" + name for a panel, else "FIELD-" + the name of its field.
 QString SectionOf(const QWidget *control);
+// A panel of a mask: a plain QFrame (not one of its many subclasses, such as
+// labels and edits) that groups controls.
+bool IsMaskPanel(const QWidget *control);
 
 // Applies the field configuration of the control's field to a plain Qt
 // control bound to it (see Zeb_DBFunctionsControls.h): line edits, combo boxes,

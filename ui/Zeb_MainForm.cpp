@@ -35,7 +35,6 @@ const char *const kHandlerProperty = "HasExecuteHandler";
 // Tags group the actions for ENABLEACTIONS; 0 keeps an action out of it.
 enum ActionTag : int {
     TagNone = 0,
-    TagSetup = 1,
     TagPrinterSetup = 2,
     TagDatabaseInfo = 3,
     TagBackup = 4,
@@ -108,11 +107,22 @@ QAction *TMainForm::AddAction(const QString &name, const QString &caption, int t
     return action;
 }
 
+void TMainForm::SetActionHandler(QAction *action, std::function<void()> handler)
+{
+    if (!action || !handler)
+        return;
+    action->setProperty(kHandlerProperty, true);
+    action->setEnabled(true);
+    connect(action, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
+}
+
 void TMainForm::createActions()
 {
-    // The settings dialog and the table import are separate
-    // windows; their actions get a handler when those windows join the program.
-    Action_Setup = AddAction(QStringLiteral("Action_Setup"), QStringLiteral("Einstellungen..."), TagSetup);
+    // The settings dialog and the table import are separate windows; the
+    // program gives their actions a handler (SetActionHandler).
+    // Kept out of the tag switching: a mask in browse mode enables only tag
+    // 80 of the main actions, and the settings must stay reachable then.
+    Action_Setup = AddAction(QStringLiteral("Action_Setup"), QStringLiteral("Einstellungen..."), TagNone);
     FilePrintSetup1 = AddAction(QStringLiteral("FilePrintSetup1"), QStringLiteral("&Druckereinstellungen..."),
                                 TagPrinterSetup, [this] { printerSetup(); });
     FileExit1 = AddAction(QStringLiteral("FileExit1"), QStringLiteral("&Beenden"), TagNone, [this] { close(); });

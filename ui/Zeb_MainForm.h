@@ -48,6 +48,8 @@ public:
     // Whether the action does something when triggered.
     static bool HasExecuteHandler(const QAction *action);
     static int ActionTag(const QAction *action);
+    // Gives an action made without a handler its handler, and enables it.
+    void SetActionHandler(QAction *action, std::function<void()> handler);
 
     QMenuBar *MainMenu = nullptr;
     QTabWidget *PageControl = nullptr;

@@ -4,6 +4,8 @@
 #include "ui/Zeb_ColumnGrid.h"
 #include "ui/Zeb_ExitForm.h"
 #include "ui/Zeb_LogViewFrame.h"
+#include "ui/Zeb_SetupForm.h"
+#include "ui/Zeb_SetupPages.h"
 #include "ui/Zeb_StatusBar.h"
 
 #include <QAction>
@@ -301,4 +303,25 @@ TEST(KalvoMain, TheClockPanelShowsDateAndTimeWhenEnabled)
         TKalvo_Main main;
         EXPECT_EQ(main.StatusBar1->panel(TMainForm::kClockPanel)->text(), QString());
     }
+}
+
+TEST(KalvoMain, SettingsStayReachableInBrowseModeAndOpenOnGeneral)
+{
+    ProgramEnvironment program({QStringLiteral("[SECURITY]\r\nADMINSTATION=1\r\n")});
+    RegisterCoreSetupPages();
+    TKalvo_Main main;
+    // What a mask in browse mode sends.
+    SendCommand(QStringLiteral("MAIN"), QStringLiteral("EnableActions"), QStringLiteral("80;true"));
+    ASSERT_TRUE(main.Action_Setup->isEnabled());
+    main.Action_Setup->trigger();
+    TSetupForm *form = OpenSettingsForm();
+    ASSERT_NE(form, nullptr);
+    EXPECT_NE(dynamic_cast<TKalvo_SetupForm *>(form), nullptr);
+    ASSERT_NE(form->CurrentPage(), nullptr);
+    EXPECT_EQ(form->CurrentPage()->Tag(), 100);
+    // A second trigger brings the same window to the front.
+    main.Action_Setup->trigger();
+    EXPECT_EQ(OpenSettingsForm(), form);
+    delete form;
+    ClearSetupPages();
 }
