@@ -140,6 +140,16 @@ int TKalvo_LAOpListeFrame::InstanceCount(int delta)
     return openItemFrames() += delta;
 }
 
+bool TKalvo_LAOpListeFrame::Execute(const QString &command, const QString &parameters, QString &result)
+{
+    if (command.compare(QLatin1String("IMPORT"), Qt::CaseInsensitive) != 0)
+        return TZeb_DB_MaskInputFrame::Execute(command, parameters, result);
+    auto *form = qobject_cast<TOPListeZahlImportForm *>(Import());
+    const bool loaded = form && (parameters.trimmed().isEmpty() || form->LoadFile(parameters.trimmed()));
+    result = loaded ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    return form != nullptr;
+}
+
 QWidget *TKalvo_LAOpListeFrame::CreateTabFrame(QWidget *page, const QString &caption, const QString &)
 {
     auto *module = qobject_cast<TDBM1 *>(DBM());

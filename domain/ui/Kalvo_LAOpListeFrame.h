@@ -28,6 +28,8 @@ public:
     static QWidget *CreateTabFrame(QWidget *page, const QString &caption, const QString &tableName);
 
     int InstanceCount(int delta) override;
+    // IMPORT [file]: the payment import window, with the file loaded when one is named.
+    bool Execute(const QString &command, const QString &parameters, QString &result) override;
 
     // Goes to the item of the current order's invoice and shows the order's
     // internal note; false when there is no current order or no such item.

@@ -68,9 +68,9 @@ TOPListeZahlImportForm::TOPListeZahlImportForm(DbTable &items, std::function<voi
     auto *layout = new QVBoxLayout(this);
 
     auto *buttons = new QHBoxLayout;
-    LadenButton = new QPushButton(QStringLiteral("Laden"), this);
-    VerbuchenButton = new QPushButton(QStringLiteral("Verbuchen"), this);
-    SpeichernButton = new QPushButton(QStringLiteral("Speichern unter"), this);
+    LadenButton = new QPushButton(QStringLiteral("&Laden"), this);
+    VerbuchenButton = new QPushButton(QStringLiteral("&Verbuchen"), this);
+    SpeichernButton = new QPushButton(QStringLiteral("&Speichern unter"), this);
     SchliessenButton = new QPushButton(QStringLiteral("Schließen"), this);
     StayOnTopBox = new QCheckBox(QStringLiteral("immer im Vordergrund"), this);
     ZahlzweckBox = new QCheckBox(QStringLiteral("Zahlzweck anzeigen"), this);

@@ -339,9 +339,14 @@ TEST_P(OpListeFrameTest, TheImportWindowLoadsTheDemoFileBooksItAndMovesTheList)
 TEST_P(OpListeFrameTest, AnUnsupportedFileLeavesTheListEmptyAndBookingOffAndTheMessageHeightIsKept)
 {
     open();
-    auto *form = qobject_cast<TOPListeZahlImportForm *>(frame->Import());
+    // Scripts open the window with a file through the mask.
+    QString answer;
+    ASSERT_TRUE(send(QStringLiteral("OP-Liste"), QStringLiteral("IMPORT"),
+                     QDir(DemoFolder()).filePath(QStringLiteral("payments/camt054_demo.xml")), &answer));
+    EXPECT_EQ(answer, QStringLiteral("TRUE"));
+    auto *form = TOPListeZahlImportForm::Instance();
     ASSERT_NE(form, nullptr);
-    ASSERT_TRUE(form->LoadFile(QDir(DemoFolder()).filePath(QStringLiteral("payments/camt054_demo.xml"))));
+    EXPECT_EQ(form->ListView1->topLevelItemCount(), 5);
     const QString other = work.filePath(QStringLiteral("zahlungen.csv"));
     WriteUtf8(other, QStringLiteral("250004;242.40\n"));
     EXPECT_FALSE(form->LoadFile(other));
