@@ -460,7 +460,8 @@ void TKalvo_PaymentImport::match()
             const qint64 standard = StandardReferenceNumber(row.fullReference);
             item = standard > 0 ? find(QString::number(standard)) : nullptr;
             if (item) {
-                if (row.lookup == kUnknown && row.remark.endsWith(QLatin1String(" !!!")))
+                // The remittance text stands as remark when the clerk asked for it.
+                if (row.lookup == kUnknown && !showPurpose && row.remark.endsWith(QLatin1String(" !!!")))
                     row.remark.clear();
                 row.lookup = QString::number(standard);
                 row.reference = standard;

@@ -78,9 +78,7 @@ QList<VerkaufSetupItem> BuildItems()
     add("HighLightSonderPreis", "Sonderpreis farbig markieren", "", Kind::Check, kVerkauf, "HighLight-SonderPreis",
         QStringLiteral("1"));
     group = QStringLiteral("Preise runden");
-    add("EinzelpreisRunden", "Einzelpreis runden",
-        "Rechnungsbeträge werden immer auf .05 gerundet, auch bei \"nicht runden\"", Kind::Check, kVerkauf,
-        "EinzelpreisRunden", QStringLiteral("1"));
+    add("EinzelpreisRunden", "Einzelpreis runden", "", Kind::Check, kVerkauf, "EinzelpreisRunden", QStringLiteral("1"));
     group = QStringLiteral("Eingangsart Internet");
     add("InternetKey", "Eingangsart", "", Kind::Text, kVerkauf, "InternetKey", QStringLiteral("Internet"));
 

@@ -290,6 +290,16 @@ TEST_P(OpListeFrameTest, TheImportWindowLoadsTheDemoFileBooksItAndMovesTheList)
     EXPECT_EQ(form->Memo1->palette().color(QPalette::Base),
               ToQColor(ColourFromText(QStringLiteral("clInfoBk"), clWindow), QPalette()));
 
+    // "Zahlzweck anzeigen" loads again with the remittance text as remark.
+    form->ZahlzweckBox->setChecked(true);
+    EXPECT_EQ(list->topLevelItem(0)->text(4), QStringLiteral("Rechnung 250004 !!!"));
+    form->ZahlzweckBox->setChecked(false);
+    EXPECT_EQ(list->topLevelItem(0)->text(4), QString());
+    form->StayOnTopBox->setChecked(true);
+    EXPECT_TRUE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    form->StayOnTopBox->setChecked(false);
+    EXPECT_FALSE(form->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
     // A click on a row moves the open-items list.
     list->sortByColumn(1, Qt::DescendingOrder);
     EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("250003"));
