@@ -287,7 +287,7 @@ bool TKalvo_LAOpListeFrame::GotoCurrentOrderItem()
 QList<int> TKalvo_LAOpListeFrame::selectedRows() const
 {
     QList<int> rows;
-    if (!m_XDG_MainGrid || m_XDG_MainGrid->Mode() != TGridMode::Table)
+    if (!m_XDG_MainGrid)
         return rows;
     for (const QModelIndex &index : m_XDG_MainGrid->XDBGrid->selectionModel()->selectedRows())
         rows << index.row();
@@ -323,6 +323,9 @@ bool TKalvo_LAOpListeFrame::Bezahlt()
         if (m_XDG_MainGrid && row >= 0) {
             m_XDG_MainGrid->GotoRow(row);
             m_XDG_MainGrid->SyncDataSet();
+            // A filtered list shows a copy: the item table goes to its row.
+            if (m_XDG_MainGrid->Mode() != TGridMode::Table && !m_XDG_MainGrid->GetBaseTable())
+                continue;
         }
         if (SendCommand(QStringLiteral("ET-VERKAUF"), QStringLiteral("ZAHLSTATUS_BE"), parameters))
             booked = true;

@@ -235,6 +235,26 @@ TEST_P(OpListeFrameTest, BezahltSettlesTheSelectedItemsWithTheChosenTypeAndMarks
     EXPECT_EQ(orderStatus(QStringLiteral("25009")), QString());
 }
 
+TEST_P(OpListeFrameTest, BezahltOnAFilteredListSettlesTheItemTheListShows)
+{
+    helper = std::make_unique<TETVerkauf>();
+    open()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    PayingUser clerk;
+    clerk.date = QDate(2025, 3, 20);
+    payAs(clerk);
+    // The item table stands elsewhere than the one row the copy shows.
+    ASSERT_TRUE(frame->Items()->locate({QStringLiteral("RechnungNr")}, {QStringLiteral("250001")}, false));
+    ASSERT_TRUE(grid()->SetSQLString(QStringLiteral("SELECT * FROM \"OPListe\" WHERE \"RechnungNr\" = '250003'")));
+    ASSERT_NE(grid()->Mode(), TGridMode::Table);
+    ASSERT_EQ(grid()->GridModel()->rowCount(), 1);
+    grid()->GotoRow(0);
+    ASSERT_TRUE(frame->Bezahlt());
+    EXPECT_EQ(item(QStringLiteral("250003"), QStringLiteral("ZahlStatus")), QStringLiteral("BE"));
+    EXPECT_EQ(orderStatus(QStringLiteral("25009")), QStringLiteral("BE"));
+    EXPECT_EQ(item(QStringLiteral("250001"), QStringLiteral("ZahlStatus")), QStringLiteral("OP"));
+}
+
 TEST(PaymentSortKey, ReferenceAndAmountSortAsRightAlignedTextTheOthersIgnoringCase)
 {
     struct Case {
