@@ -15,6 +15,7 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_DBM1.h"
 #include "domain/Kalvo_ETVerkauf.h"
+#include "domain/ui/Kalvo_Setup_LAVerkauf.h"
 #include "maintenance/Zeb_DB_BackupDatamodul.h"
 #include "maintenance/ui/Zeb_LiveBackupForm.h"
 #include "maintenance/ui/Zeb_PackForm.h"
@@ -179,6 +180,7 @@ void KalvoStartup::createModules()
     // The program's own tree line first, so its nodes lead the settings tree.
     TKalvo_SetupForm::EnsureItem1();
     RegisterCoreSetupPages();
+    RegisterVerkaufSetupPage();
     startupStatus(QStringLiteral("MainForm..."));
     auto mainWindow = std::make_unique<TKalvo_Main>();
     mainWindow_ = mainWindow.get();

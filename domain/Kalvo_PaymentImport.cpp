@@ -460,7 +460,8 @@ void TKalvo_PaymentImport::match()
             const qint64 standard = StandardReferenceNumber(row.fullReference);
             item = standard > 0 ? find(QString::number(standard)) : nullptr;
             if (item) {
-                if (row.lookup == kUnknown && row.remark.endsWith(QLatin1String(" !!!")))
+                // The remittance text stands as remark when the clerk asked for it.
+                if (row.lookup == kUnknown && !showPurpose && row.remark.endsWith(QLatin1String(" !!!")))
                     row.remark.clear();
                 row.lookup = QString::number(standard);
                 row.reference = standard;
@@ -482,6 +483,12 @@ void TKalvo_PaymentImport::match()
     for (int i = 1; i < rows_.size(); ++i)
         if (rows_[i].reference == rows_[i - 1].reference)
             rows_[i].remark = kDuplicate;
+}
+
+void TKalvo_PaymentImport::SetChecked(int index, bool checked)
+{
+    if (index >= 0 && index < rows_.size())
+        rows_[index].checked = checked;
 }
 
 QString TKalvo_PaymentImport::StatusText() const

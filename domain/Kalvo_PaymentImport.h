@@ -84,6 +84,9 @@ public:
     // "Speichern unter": the rows as lines of text.
     bool SaveText(const QString &fileName) const;
 
+    // The clerk's tick on a row: a checked row is not booked.
+    void SetChecked(int index, bool checked);
+
     bool IsLoaded() const { return loaded_; }
     const QList<PaymentRow> &Rows() const { return rows_; }
     const QStringList &Messages() const { return messages_; }
