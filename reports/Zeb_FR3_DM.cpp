@@ -15,6 +15,7 @@
 #include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "reports/QrReference.h"
 #include "reports/ReportMailer.h"
 #include "reports/Zeb_FR3Rules.h"
 #include "reports/Zeb_FR3_DMVars.h"
@@ -134,6 +135,11 @@ const FunctionSpec kFunctions[] = {
      "iniParameter aus Table-Konfigdatei lesen"},
     {"Function GetSmartField(Table_FieldName:String): String", "NewFunctions",
      "GetSmartField(Rechnung.\"AuftragNummer\"), Feldinhalt laden, scan nach $Fieldname$ und durch Inhalt ersetzen"},
+    // The program's own additions for invoice templates.
+    {"Function QRReferenz(RechnungNr:String;Gruppiert:Boolean=False):String", "NewFunctions",
+     "QR-Referenz (27 Stellen mit Prüfziffer) zur Rechnungsnummer, gruppiert in Fünferblöcken"},
+    {"Function IsLivePrint:Boolean", "NewFunctions",
+     "true, wenn der Druck Daten ändern darf (nicht im Designer, nicht im Probedruck)"},
 };
 
 // The first line of a text.
@@ -817,6 +823,12 @@ QVariant TFR3_DM::callFunction(const QString &name, const QVariantList &args)
         batch << text(0) + QLatin1Char('|') + text(1);
         return true;
     }
+    if (name == QLatin1String("QRREFERENZ")) {
+        const QString reference = QrReferenceOfInvoice(text(0));
+        return args.value(1).toBool() ? QrReferenceGrouped(reference) : reference;
+    }
+    if (name == QLatin1String("ISLIVEPRINT"))
+        return livePrint;
     if (name == QLatin1String("TEXTNUMMER"))
         return MessageText(whole(0), text(1));
     if (name == QLatin1String("ASLONG"))
