@@ -131,6 +131,7 @@ protected:
         for (const char *name : {"AuftragNummer", "Posnummer", "Artikelnummer", "Bezeichnung"})
             lines.addField(QString::fromUtf8(name), DbFieldType::String, 80);
         lines.addField(QStringLiteral("Menge"), DbFieldType::Integer);
+        lines.addField(QStringLiteral("Steuersatz"), DbFieldType::Float);
         lines.addMoney(QStringLiteral("EinzelPreis"), 4);
         lines.addMoney(QStringLiteral("Gesamtpreis"), 2);
         lines.setPrimaryKey({QStringLiteral("DatasetID")});
@@ -164,8 +165,8 @@ protected:
             {QStringLiteral("MwstSatz2"), 8.1},
             {QStringLiteral("Brutto"), QVariant::fromValue(Money::fromUnits(12345000))},
             {QStringLiteral("SkontoBetrag"), QVariant::fromValue(Money::fromUnits(12098100))},
-            {QStringLiteral("MwstBetrag"), QVariant::fromValue(Money::fromUnits(282600))},
-            {QStringLiteral("MwstBetrag2"), QVariant::fromValue(Money::fromUnits(15000))},
+            {QStringLiteral("MwstBetrag"), QVariant::fromValue(Money::fromUnits(261500))},
+            {QStringLiteral("MwstBetrag2"), QVariant::fromValue(Money::fromUnits(151700))},
         };
         for (const auto &value : values)
             orders->fieldByName(value.first)->setValue(value.second);
@@ -179,12 +180,14 @@ protected:
             lineTable->fieldByName(QStringLiteral("AuftragNummer"))->setValue(QStringLiteral("25007"));
             lineTable->fieldByName(QStringLiteral("Posnummer"))->setValue(QStringLiteral("%1").arg((i + 1) * 10));
             lineTable->fieldByName(QStringLiteral("Artikelnummer"))->setValue(i == 0 ? "GT-101" : "ZB-7");
-            lineTable->fieldByName(QStringLiteral("Bezeichnung"))->setValue(i == 0 ? "Sencha Uji" : "Teesieb");
+            lineTable->fieldByName(QStringLiteral("Bezeichnung"))
+                ->setValue(i == 0 ? "Gyokuro Kakuzen" : "Tetsubin Gusseisenkanne");
             lineTable->fieldByName(QStringLiteral("Menge"))->setValue(i == 0 ? 5 : 1);
+            lineTable->fieldByName(QStringLiteral("Steuersatz"))->setValue(i == 0 ? 2.6 : 8.1);
             lineTable->fieldByName(QStringLiteral("EinzelPreis"))
-                ->setValue(QVariant::fromValue(Money::fromUnits(i == 0 ? 206400 : 202500)));
+                ->setValue(QVariant::fromValue(Money::fromUnits(i == 0 ? 2064000 : 2025000)));
             lineTable->fieldByName(QStringLiteral("Gesamtpreis"))
-                ->setValue(QVariant::fromValue(Money::fromUnits(i == 0 ? 1032000 : 202500)));
+                ->setValue(QVariant::fromValue(Money::fromUnits(i == 0 ? 10320000 : 2025000)));
             ASSERT_TRUE(lineTable->post()) << lineTable->lastError().text().toStdString();
         }
         tables.push_back(std::move(lineTable));
@@ -294,7 +297,7 @@ TEST_P(InvoiceFormTest, TheFirstPrintDrawsTheNumberAndQueuesTheOpenItemAReprintK
 
     const QString text = pdfToText(work.filePath(QStringLiteral("r1.pdf")));
     for (const QString &expectedText :
-         {QStringLiteral("Rechnung 250001"), QStringLiteral("Sencha Uji"), QStringLiteral("1'234.50"),
+         {QStringLiteral("Rechnung 250001"), QStringLiteral("Gyokuro Kakuzen"), QStringLiteral("1'234.50"),
           QStringLiteral("10 Tagen mit 2.0 % Skonto (CHF 1’209.81)"), QStringLiteral("Zahlteil"),
           QStringLiteral("Empfangsschein"), QStringLiteral("CH44 3199 9123 0008 8901 2"),
           QStringLiteral("00 00000 00000 00000 00025 00015"), QStringLiteral("1 234.50")})
@@ -450,13 +453,15 @@ TEST_P(InvoiceFormTest, DeliveryNoteAndProformasPrintTheOrderAndChangeNothing)
     };
     const QList<Case> cases{
         {"LIEFERSCHEIN.FR3",
-         {"Lieferschein zu Auftrag 25007", "Teestube Muster", "Rennweg 3", "Sencha Uji", "Teesieb",
+         {"Lieferschein zu Auftrag 25007", "Teestube Muster", "Rennweg 3", "Gyokuro Kakuzen", "Tetsubin Gusseisenkanne",
           "Anzahl Positionen: 2"},
          {"Preis CHF", "1'234.50"}},
         {"PROFORMA_MWST.FR3",
-         {"Proforma-Rechnung zu Auftrag 25007", "Total inkl. MWST CHF", "1'234.50", "enthaltene MWST 8.1 %", "1.50"},
+         {"Proforma-Rechnung zu Auftrag 25007", "Total inkl. MWST CHF", "1'234.50", "enthaltene MWST 8.1 %", "15.17"},
          {"Zahlteil"}},
-        {"PROFORMA_OHNE_MWST.FR3", {"Proforma-Rechnung zu Auftrag 25007", "Total ohne MWST CHF", "1'204.74"}, {}},
+        {"PROFORMA_OHNE_MWST.FR3",
+         {"Proforma-Rechnung zu Auftrag 25007", "Total ohne MWST CHF", "1'005.85", "187.33", "1'193.18"},
+         {"1'032.00"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.form);
