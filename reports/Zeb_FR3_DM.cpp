@@ -530,6 +530,32 @@ bool TFR3_DM::RunReport(IReportGrid *grid, int mode, const QString &parameter, i
     return ok;
 }
 
+bool TFR3_DM::ShowUserDataReport(ReportUserDataSet *dataSet, int mode, const PassCallback &pass,
+                                 const ValueHandler &values)
+{
+    if (showingUserData)
+        return false;
+    showingUserData = true;
+    frxReport1.onGetValue = values;
+    if (dataSet && !dataSet->onGetValue) {
+        dataSet->onGetValue = [this](const QString &field, int) { return frxReport1.variables().value(field); };
+    }
+    if (pass)
+        pass(frxReport1, 0, QString(), mode);
+    inPreview = true;
+    livePrint = !(FR3Vars().noEditinPreview->Value());
+    frxReport1.clearPreparedPages();
+    const bool ok = frxReport1.prepare();
+    if (ok) {
+        if (IReportWindows *windows = ReportWindows())
+            windows->Preview(frxReport1, resourceTexts);
+    }
+    inPreview = false;
+    livePrint = true;
+    showingUserData = false;
+    return ok;
+}
+
 bool TFR3_DM::doPrintFR3(IReportGrid *grid, const QString &reportFile, const QString &parameter, int mode, int copies,
                          const QString &printer, bool resetRangeAfter, bool printDialog, bool selection,
                          const PassCallback &pass, const ValueHandler &values)
