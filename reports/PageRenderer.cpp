@@ -121,6 +121,9 @@ void drawText(QPainter &painter, const PreparedItem &item, const PreparedReport 
         else if (item.vAlign == static_cast<quint8>(VAlign::Bottom))
             y += inner.height() - textHeight;
         const QRectF target = map.rect(inner);
+        painter.save();
+        if (item.options & PreparedItem::TextClipped)
+            painter.setClipRect(map.rect(item.rect), Qt::IntersectClip);
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const QString &line = lines.at(i);
             const double baseline = map.point(QPointF(0, y)).y() + device.metrics->ascent();
@@ -136,6 +139,7 @@ void drawText(QPainter &painter, const PreparedItem &item, const PreparedReport 
                 x = target.left() + (target.width() - device.metrics->horizontalAdvance(line)) / 2;
             painter.drawText(QPointF(x, baseline), line);
         }
+        painter.restore();
     }
     drawFrame(painter, item, map);
 }

@@ -18,7 +18,8 @@ struct PreparedItem {
         PictureKeepAspect = 2,
         PictureCenter = 4,
         LineDiagonalUp = 8,
-        SwissCross = 16
+        SwissCross = 16,
+        TextClipped = 32
     };
 
     Kind kind = Kind::Text;

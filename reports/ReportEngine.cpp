@@ -565,6 +565,8 @@ bool ReportEngine::layoutText(ReportObject *object, LaidOutItem *laid)
     item.gapX = static_cast<float>(text->gapX);
     item.gapY = static_cast<float>(text->gapY);
     item.lineSpacing = static_cast<float>(text->lineSpacing);
+    if (text->clipped)
+        item.options |= PreparedItem::TextClipped;
     if (laid->stretch != StretchMode::None && !lines.isEmpty()) {
         const double needed =
             lines.size() * TextLayout::lineHeight(font) + (lines.size() - 1) * text->lineSpacing + 2 * text->gapY;

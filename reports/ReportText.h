@@ -28,6 +28,7 @@ public:
     HAlign hAlign = HAlign::Left;
     VAlign vAlign = VAlign::Top;
     bool wordWrap = true;
+    bool clipped = false; // nothing of the text is drawn outside the object
     bool allowExpressions = true;
     QString expressionDelimiters = QStringLiteral("[,]");
     double lineSpacing = 0; // extra pixels between lines

@@ -171,6 +171,7 @@ template <typename Io> void specificAttributes(Io &io, ReportObject &object)
         io.coded("hAlign", text.hAlign, hAlignName, hAlignFromName);
         io.coded("vAlign", text.vAlign, vAlignName, vAlignFromName);
         io.boolean("wordWrap", text.wordWrap, true);
+        io.boolean("clipped", text.clipped, false);
         io.boolean("allowExpressions", text.allowExpressions, true);
         io.text("delimiters", text.expressionDelimiters, QStringLiteral("[,]"));
         io.real("lineSpacing", text.lineSpacing, 0);

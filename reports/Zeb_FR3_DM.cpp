@@ -15,6 +15,7 @@
 #include "data/Zeb_DB_DataModul.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbTable.h"
+#include "reports/QrReference.h"
 #include "reports/ReportMailer.h"
 #include "reports/Zeb_FR3Rules.h"
 #include "reports/Zeb_FR3_DMVars.h"
@@ -134,6 +135,11 @@ const FunctionSpec kFunctions[] = {
      "iniParameter aus Table-Konfigdatei lesen"},
     {"Function GetSmartField(Table_FieldName:String): String", "NewFunctions",
      "GetSmartField(Rechnung.\"AuftragNummer\"), Feldinhalt laden, scan nach $Fieldname$ und durch Inhalt ersetzen"},
+    // The program's own additions for invoice templates.
+    {"Function QRReferenz(RechnungNr:String;Gruppiert:Boolean=False):String", "NewFunctions",
+     "QR-Referenz (27 Stellen mit Prüfziffer) zur Rechnungsnummer, gruppiert in Fünferblöcken"},
+    {"Function IsLivePrint:Boolean", "NewFunctions",
+     "true, wenn der Druck Daten ändern darf (nicht im Designer, nicht im Probedruck)"},
 };
 
 // The first line of a text.
@@ -524,6 +530,32 @@ bool TFR3_DM::RunReport(IReportGrid *grid, int mode, const QString &parameter, i
     return ok;
 }
 
+bool TFR3_DM::ShowUserDataReport(ReportUserDataSet *dataSet, int mode, const PassCallback &pass,
+                                 const ValueHandler &values)
+{
+    if (showingUserData)
+        return false;
+    showingUserData = true;
+    frxReport1.onGetValue = values;
+    if (dataSet && !dataSet->onGetValue) {
+        dataSet->onGetValue = [this](const QString &field, int) { return frxReport1.variables().value(field); };
+    }
+    if (pass)
+        pass(frxReport1, 0, QString(), mode);
+    inPreview = true;
+    livePrint = !(FR3Vars().noEditinPreview->Value());
+    frxReport1.clearPreparedPages();
+    const bool ok = frxReport1.prepare();
+    if (ok) {
+        if (IReportWindows *windows = ReportWindows())
+            windows->Preview(frxReport1, resourceTexts);
+    }
+    inPreview = false;
+    livePrint = true;
+    showingUserData = false;
+    return ok;
+}
+
 bool TFR3_DM::doPrintFR3(IReportGrid *grid, const QString &reportFile, const QString &parameter, int mode, int copies,
                          const QString &printer, bool resetRangeAfter, bool printDialog, bool selection,
                          const PassCallback &pass, const ValueHandler &values)
@@ -817,6 +849,12 @@ QVariant TFR3_DM::callFunction(const QString &name, const QVariantList &args)
         batch << text(0) + QLatin1Char('|') + text(1);
         return true;
     }
+    if (name == QLatin1String("QRREFERENZ")) {
+        const QString reference = QrReferenceOfInvoice(text(0));
+        return args.value(1).toBool() ? QrReferenceGrouped(reference) : reference;
+    }
+    if (name == QLatin1String("ISLIVEPRINT"))
+        return livePrint;
     if (name == QLatin1String("TEXTNUMMER"))
         return MessageText(whole(0), text(1));
     if (name == QLatin1String("ASLONG"))

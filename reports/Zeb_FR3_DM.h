@@ -88,6 +88,12 @@ public:
     bool doPrintGridFR3(IReportGrid *grid, const QString &reportFile, int mode, bool printDialog, bool selection,
                         bool resetRange, const PassCallback &pass = {}, const ValueHandler &values = {},
                         const QString &parameter = QString());
+    // Shows the loaded report over a user data set in the preview (the label
+    // window's own preview). A call while one runs is ignored (false). A user
+    // data set without value handler answers its fields from the report
+    // variables; the pass callback runs once with pass 0.
+    bool ShowUserDataReport(ReportUserDataSet *dataSet, int mode, const PassCallback &pass = {},
+                            const ValueHandler &values = {});
     // Opens the designer on the report file (from FASTREPORTDIR). A missing
     // file starts from the template, saved under the file's name. With data
     // fields (and the user's yes) the list layout of the grid fills it first.
@@ -144,6 +150,7 @@ private:
     bool livePrint = true;
     QStringList batch;
     bool draining = false;
+    bool showingUserData = false;
     QString mailAttachmentName;
     std::map<int, std::unique_ptr<tZeb_IniFile>> iniFiles; // script instances
 

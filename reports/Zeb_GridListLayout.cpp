@@ -107,6 +107,9 @@ ReportObject *makeCell(ReportBand *band, ReportObject *sample, const CellSpec &s
             text->displayFormat = formatFor(spec.kind, spec.fieldName, formats);
         }
         text->hAlign = alignOf(spec.alignment);
+        // A caption or value wider than its column (a right-aligned one
+        // would run into the column on its left) is cut at the cell.
+        text->clipped = true;
     }
     return band->addObject(std::move(cell));
 }

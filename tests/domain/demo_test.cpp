@@ -60,7 +60,7 @@ TEST_P(DemoTest, LoadsEveryTableWithTheStoreRules)
         const char *table;
         int rows;
     };
-    for (const Case &c : {Case{"Stammdaten", 11}, Case{"Festtexte", 18}, Case{"Postleitzahlen", 15},
+    for (const Case &c : {Case{"Stammdaten", 12}, Case{"Festtexte", 18}, Case{"Postleitzahlen", 15},
                           Case{"Preisgruppen", 6}, Case{"Pauschsaetze", 4}, Case{"Adressen", 17},
                           Case{"Ansprechpartner", 4}, Case{"Lager", 24}, Case{"LagerBewegung", 5}}) {
         const DemoTableResult *table = result.Table(QString::fromLatin1(c.table));
@@ -248,7 +248,7 @@ TEST_P(DomainModuleTest, LoadDemoIsACommandOfTheDatabaseModule)
         EXPECT_EQ(answer, QString()) << outside.toStdString();
     }
     EXPECT_TRUE(SendCommandFull(QStringLiteral("DBDATAMODUL"), QStringLiteral("LOADDEMO"), QString(), answer));
-    EXPECT_EQ(answer, QStringLiteral("Stammdaten:11,Festtexte:18,Postleitzahlen:15,Preisgruppen:6,Pauschsaetze:4,"
+    EXPECT_EQ(answer, QStringLiteral("Stammdaten:12,Festtexte:18,Postleitzahlen:15,Preisgruppen:6,Pauschsaetze:4,"
                                      "Adressen:17,Ansprechpartner:4,Lager:24,Preisstaffel:9,Sonderpreisliste:2,"
                                      "LagerBewegung:5,LagerLieferschein:4,LagerAbruf:1,Verkauf:12,"
                                      "Verkauf-Artikel:33,Verkauf-Status:19,"

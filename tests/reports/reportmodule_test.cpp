@@ -386,6 +386,20 @@ TEST_P(ReportModuleTest, GridListsTakeTheVisibleColumnsUntilThePageIsFull)
     // Booleans print with the configured texts.
     EXPECT_TRUE(text.contains(QStringLiteral("ja")));
     EXPECT_TRUE(text.contains(QStringLiteral("nein")));
+    // Every cell of the list is cut at its column, so that a narrow
+    // right-aligned caption does not run into its neighbour.
+    int cells = 0;
+    for (const char *name : {"MemoHeader_", "MemoData_"}) {
+        for (int i = 1; i <= 3; ++i) {
+            const auto *cell = dynamic_cast<const ReportText *>(
+                module->report().design().findObject(QLatin1String(name) + QString::number(i)));
+            if (!cell)
+                continue;
+            ++cells;
+            EXPECT_TRUE(cell->clipped) << name << i;
+        }
+    }
+    EXPECT_GE(cells, 4);
 }
 
 TEST_P(ReportModuleTest, GetFieldReadsThroughABoundConditionOrRefusesIt)
