@@ -2,6 +2,7 @@
 
 #include "domain/ui/Kalvo_LAAdressenFrame.h"
 #include "domain/ui/Kalvo_LALagerFrame.h"
+#include "domain/ui/Kalvo_LAVerkaufFrame.h"
 #include "domain/ui/Kalvo_StammdatenFrame.h"
 
 #include <QWidget>
@@ -17,6 +18,7 @@ std::map<int, TKalvoTabFrameFactory> BusinessTabFrames()
     frames[40] = &TKalvo_LALagerFrame::CreateTabFrame;
     frames[50] = &TKalvo_FesttexteFrame::CreateTabFrame;
     frames[60] = &TKalvo_StammdatenFrame::CreateTabFrame;
+    frames[90] = &TKalvo_LAVerkaufFrame::CreateTabFrame;
     return frames;
 }
 

@@ -6,7 +6,7 @@
 class QWidget;
 
 // The business frame of a main tab, chosen by the tab's number (30 Adressen,
-// 40 Lager, 50 FestTexte, 60 Stammdaten). The main window asks here for the
+// 40 Lager, 50 FestTexte, 60 Stammdaten, 90 Verkauf). The main window asks here for the
 // frame of every tab it creates; a number without a frame keeps the generic
 // mask.
 //

@@ -1,0 +1,244 @@
+// The order mask on the demo data: a new order's number and VAT rates, the
+// invoice recipient with a different delivery address and with a blocked
+// customer, the status box and its history, hiding the paid orders, the
+// commands it answers and the line mask beside it.
+#include "DomainUiTestSupport.h"
+
+#include "data/engine/Zeb_DbTable.h"
+#include "domain/Kalvo_ETVerkauf.h"
+#include "domain/ui/Kalvo_LAAuftragPosFrame.h"
+#include "domain/ui/Kalvo_LAVerkaufFrame.h"
+#include "domain/ui/Kalvo_LagerViewFrame.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+
+namespace {
+
+class VerkaufFrameTest : public DemoWindowTest {
+protected:
+    void SetUp() override
+    {
+        DemoWindowTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        helper = std::make_unique<TETVerkauf>();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        helper.reset();
+        DemoWindowTest::TearDown();
+    }
+    TKalvo_LAVerkaufFrame *open()
+    {
+        frame = std::make_unique<TKalvo_LAVerkaufFrame>();
+        EXPECT_TRUE(frame->Open(*dbm, QStringLiteral("Verkauf")));
+        frame->resize(1400, 900);
+        frame->show();
+        return frame.get();
+    }
+    DbDataSet *orders() const { return frame->DataTable(); }
+    QString field(const QString &name) const { return orders()->findField(name)->asString(); }
+    void type(const QString &fieldName, const QString &text)
+    {
+        auto *edit = frame->findChild<QLineEdit *>(QStringLiteral("DBEdit_") + fieldName);
+        ASSERT_NE(edit, nullptr) << fieldName.toStdString();
+        edit->setText(text);
+        edit->setModified(true);
+        frame->FieldExitChanged(edit);
+    }
+    bool locateStatus(const QString &status)
+    {
+        return orders()->locate({QStringLiteral("RepStatus")}, {status}, false);
+    }
+    qint64 history(const QString &order)
+    {
+        return scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM \"Verkauf-Status\" WHERE \"AuftragNummer\" = '%1'").arg(order))
+            .toLongLong();
+    }
+    QString customer(const QString &name)
+    {
+        return scalar(QStringLiteral("SELECT \"KundenNummer\" FROM \"Adressen\" WHERE \"Name\" = '%1'").arg(name))
+            .toString();
+    }
+    void ctrlEnter(QWidget *target)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::ControlModifier);
+        QApplication::sendEvent(target, &press);
+    }
+
+    std::unique_ptr<TETVerkauf> helper;
+    std::unique_ptr<TKalvo_LAVerkaufFrame> frame;
+};
+
+TEST_P(VerkaufFrameTest, ANewOrderTakesTheNextNumberAndTheVatRatesOfTheMasterData)
+{
+    open();
+    const QString next =
+        scalar(QStringLiteral("SELECT \"Wert\" FROM \"Stammdaten\" WHERE \"Schluessel\" = 'VerkaufAuftragNr'"))
+            .toString();
+    ASSERT_FALSE(next.isEmpty());
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    ASSERT_EQ(orders()->state(), DbDataSetState::Insert);
+    EXPECT_EQ(field(QStringLiteral("AuftragNummer")), next);
+    EXPECT_EQ(field(QStringLiteral("BelegArt")), QStringLiteral("VK"));
+    EXPECT_DOUBLE_EQ(orders()->findField(QStringLiteral("MwstSatz"))->asFloat(), 2.6);
+    EXPECT_DOUBLE_EQ(orders()->findField(QStringLiteral("MwstSatz2"))->asFloat(), 8.1);
+    EXPECT_EQ(frame->PageControl_A->tabText(frame->PageControl_A->currentIndex()), QStringLiteral("Auftrag"));
+    // The next order takes the number after it.
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    EXPECT_NE(field(QStringLiteral("AuftragNummer")), next);
+    EXPECT_GT(field(QStringLiteral("AuftragNummer")).toLongLong(), next.toLongLong());
+}
+
+TEST_P(VerkaufFrameTest, ACustomerFillsTheInvoiceAndDeliveryBlocksAndABlockedOneClearsThem)
+{
+    open();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    // Zürich's customer is delivered to the address in Thun.
+    const QString zuerich =
+        scalar(QStringLiteral("SELECT \"KundenNummer\" FROM \"Adressen\" WHERE \"LiefKundenNummer\" > ''")).toString();
+    const QString thunName =
+        scalar(QStringLiteral("SELECT \"Name\" FROM \"Adressen\" WHERE \"KundenNummer\" = "
+                              "(SELECT \"LiefKundenNummer\" FROM \"Adressen\" WHERE \"KundenNummer\" = '%1')")
+                   .arg(zuerich))
+            .toString();
+    const QString zuerichName =
+        scalar(QStringLiteral("SELECT \"Name\" FROM \"Adressen\" WHERE \"KundenNummer\" = '%1'").arg(zuerich))
+            .toString();
+    ASSERT_FALSE(thunName.isEmpty());
+    type(QStringLiteral("KundenNummer"), zuerich);
+    EXPECT_EQ(field(QStringLiteral("RechnungName")), zuerichName);
+    EXPECT_EQ(field(QStringLiteral("LieferName")), thunName);
+    EXPECT_NE(thunName, zuerichName);
+    EXPECT_EQ(user.count(20025), 0) << user.all().toStdString();
+
+    // Caduff may not be delivered: the blocks are emptied with 20025.
+    const QString blocked = customer(QStringLiteral("Caduff"));
+    ASSERT_FALSE(blocked.isEmpty());
+    type(QStringLiteral("KundenNummer"), blocked);
+    EXPECT_EQ(user.count(20025), 1) << user.all().toStdString();
+    for (const char *name : {"KundenNummer", "RechnungName", "LieferName", "LieferOrt"})
+        EXPECT_EQ(field(QString::fromLatin1(name)), QString()) << name;
+}
+
+TEST_P(VerkaufFrameTest, CtrlEnterInTheStatusBoxAppliesTheStatusAndAClosedOrderRefuses)
+{
+    open();
+    ASSERT_GT(frame->StatusBox->count(), 3);
+    ASSERT_TRUE(locateStatus(QStringLiteral("AN")));
+    const QString number = field(QStringLiteral("AuftragNummer"));
+    const qint64 before = history(number);
+    frame->StatusBox->setEditText(QStringLiteral("FE - fertig gepackt"));
+    ctrlEnter(frame->StatusBox);
+    EXPECT_EQ(TETVerkauf::StatusCode(field(QStringLiteral("RepStatus"))), QStringLiteral("FE"));
+    EXPECT_EQ(history(number), before + 1);
+    EXPECT_EQ(frame->StatusBox->currentText(), QString());
+    EXPECT_EQ(frame->StatusGrid->Table()->recordCount(), before + 1);
+
+    // An invoiced order (RE) is closed: the box is cleared, 11016 is shown
+    // and nothing is written.
+    ASSERT_TRUE(locateStatus(QStringLiteral("RE")));
+    const QString closed = field(QStringLiteral("AuftragNummer"));
+    const qint64 closedBefore = history(closed);
+    frame->StatusBox->setEditText(QStringLiteral("AN"));
+    EXPECT_FALSE(frame->SaveStatus());
+    EXPECT_EQ(user.count(11016), 1) << user.all().toStdString();
+    EXPECT_EQ(field(QStringLiteral("RepStatus")), QStringLiteral("RE"));
+    EXPECT_EQ(history(closed), closedBefore);
+    EXPECT_EQ(frame->StatusBox->currentText(), QString());
+}
+
+TEST_P(VerkaufFrameTest, HideAuftragDataHidesThePaidOrdersAndShowsThemAgain)
+{
+    open();
+    const qint64 all = orders()->recordCount();
+    const qint64 paid =
+        scalar(QStringLiteral("SELECT COUNT(*) FROM \"Verkauf\" WHERE \"ZahlStatus\" = 'BE'")).toLongLong();
+    ASSERT_GT(paid, 0);
+    const QString paidOrder =
+        scalar(QStringLiteral("SELECT \"AuftragNummer\" FROM \"Verkauf\" WHERE \"ZahlStatus\" = 'BE'")).toString();
+    QString answer;
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("HideAuftragData"), QStringLiteral("TRUE"), &answer));
+    EXPECT_EQ(answer, QStringLiteral("TRUE"));
+    EXPECT_EQ(orders()->recordCount(), all - paid);
+    EXPECT_FALSE(orders()->locate({QStringLiteral("AuftragNummer")}, {paidOrder}, false));
+    // Sent twice it stays as it is.
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("HideAuftragData"), QStringLiteral("TRUE")));
+    EXPECT_EQ(orders()->recordCount(), all - paid);
+
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("HideAuftragData"), QStringLiteral("FALSE")));
+    EXPECT_EQ(orders()->recordCount(), all);
+    EXPECT_TRUE(orders()->locate({QStringLiteral("AuftragNummer")}, {paidOrder}, false));
+}
+
+TEST_P(VerkaufFrameTest, TheMaskAnswersItsCommands)
+{
+    open();
+    QString answer;
+    // Without an e-mail module the caller learns that nothing was sent.
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SENDEMAIL"), QStringLiteral("a@example.org"), &answer));
+    EXPECT_EQ(answer, QStringLiteral("FALSE"));
+    // SELECT_TS_C brings the lower tab of that caption to the front.
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SELECT_TS_C"), QStringLiteral("Druckverlauf")));
+    EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->DruckStatusGrid);
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SELECT_TS_C"), QStringLiteral("Lager")));
+    EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->ArticleView);
+    // BEZAHLT of an unknown order shows 2309 with the number.
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("BEZAHLT"), QStringLiteral("999999"), &answer));
+    EXPECT_EQ(answer, QStringLiteral("FALSE"));
+    EXPECT_EQ(user.count(2309), 1) << user.all().toStdString();
+}
+
+TEST_P(VerkaufFrameTest, TheLineMaskFollowsTheOrderAndItsArticleViewTheLine)
+{
+    open();
+    TKalvo_LAAuftragPosFrame *lines = frame->ETMaterialFrame1;
+    ASSERT_TRUE(locateStatus(QStringLiteral("AN")));
+    const QString number = field(QStringLiteral("AuftragNummer"));
+    const qint64 expected =
+        scalar(QStringLiteral("SELECT COUNT(*) FROM \"Verkauf-Artikel\" WHERE \"AuftragNummer\" = '%1'").arg(number))
+            .toLongLong();
+    ASSERT_GT(expected, 1);
+    EXPECT_EQ(lines->DataTable()->recordCount(), expected);
+    ASSERT_TRUE(lines->DataTable()->first());
+    const QString first = lines->DataTable()->findField(QStringLiteral("Artikelnummer"))->asString();
+    EXPECT_EQ(frame->ArticleView->ShownText(QStringLiteral("Artikelnummer")), first);
+    ASSERT_TRUE(lines->DataTable()->next());
+    const QString second = lines->DataTable()->findField(QStringLiteral("Artikelnummer"))->asString();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(frame->ArticleView->ShownText(QStringLiteral("Artikelnummer")), second);
+}
+
+TEST_P(VerkaufFrameTest, TheWeightOfALockedLineCannotBeEditedAndThePickUpLineShowsItsLabel)
+{
+    open();
+    TKalvo_LAAuftragPosFrame *lines = frame->ETMaterialFrame1;
+    ASSERT_TRUE(locateStatus(QStringLiteral("AN")));
+    DbDataSet *line = lines->DataTable();
+    ASSERT_TRUE(line->first());
+    auto *weight = lines->findChild<QWidget *>(QStringLiteral("DBEdit_Gewicht"));
+    ASSERT_NE(weight, nullptr);
+    ASSERT_TRUE(line->edit());
+    ASSERT_TRUE(line->findField(QStringLiteral("GewichtSperren"))->setValue(true));
+    ASSERT_TRUE(line->findField(QStringLiteral("Artikelnummer"))->setValue(QStringLiteral("WIRD")));
+    lines->ShowLineState();
+    EXPECT_FALSE(weight->isEnabled());
+    EXPECT_FALSE(lines->AbholerLabel->isHidden());
+    ASSERT_TRUE(line->findField(QStringLiteral("GewichtSperren"))->setValue(false));
+    ASSERT_TRUE(line->findField(QStringLiteral("Artikelnummer"))->setValue(QStringLiteral("GT-101")));
+    lines->ShowLineState();
+    EXPECT_TRUE(weight->isEnabled());
+    EXPECT_TRUE(lines->AbholerLabel->isHidden());
+    line->cancel();
+}
+
+KALVO_INSTANTIATE_ENGINES(VerkaufFrameTest);
+
+} // namespace
