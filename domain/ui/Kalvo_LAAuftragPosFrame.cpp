@@ -165,6 +165,8 @@ void TKalvo_LAAuftragPosFrame::ApplyFieldChange(QWidget *control, int key)
     if (isField(field, "Artikelnummer"))
         chooseArticle(*line, GetFieldText(line, field).trimmed());
     module_->OrderLines()->PriceLine(*line);
+    // The controls first show what the rules wrote, so the base writes back no stale text.
+    ShowFields();
     TZeb_DB_MaskInputFrame::ApplyFieldChange(control, key);
     ShowFields();
     ShowLineState();

@@ -551,6 +551,8 @@ void TKalvo_LAVerkaufFrame::ApplyFieldChange(QWidget *control, int key)
         helper->SetDeliveryAddress(order, field, false);
     if (ApplyOrderFieldChange(*order, *module_->DataBase, field, stored_))
         repriceAfterStore_ = true;
+    // The controls first show what the rules wrote, so the base writes back no stale text.
+    ShowFields();
     TZeb_DB_MaskInputFrame::ApplyFieldChange(control, key);
     ShowFields();
     showInfoLabel();

@@ -4,6 +4,7 @@
 // commands it answers and the line mask beside it.
 #include "DomainUiTestSupport.h"
 
+#include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "domain/Kalvo_ETVerkauf.h"
 #include "domain/ui/Kalvo_LAAuftragPosFrame.h"
@@ -25,6 +26,11 @@ protected:
         DemoWindowTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // The order table's settings as installed: its data links fill the address blocks.
+        FreeTableSettings();
+        const QString settings = TableSettingsDir() + QStringLiteral("Verkauf.INI");
+        QFile::remove(settings);
+        ASSERT_TRUE(QFile::copy(QDir(DemoFolder()).filePath(QStringLiteral("../DATASETTINGS/Verkauf.INI")), settings));
         helper = std::make_unique<TETVerkauf>();
     }
     void TearDown() override
@@ -104,20 +110,25 @@ TEST_P(VerkaufFrameTest, ACustomerFillsTheInvoiceAndDeliveryBlocksAndABlockedOne
     // Zürich's customer is delivered to the address in Thun.
     const QString zuerich =
         scalar(QStringLiteral("SELECT \"KundenNummer\" FROM \"Adressen\" WHERE \"LiefKundenNummer\" > ''")).toString();
-    const QString thunName =
-        scalar(QStringLiteral("SELECT \"Name\" FROM \"Adressen\" WHERE \"KundenNummer\" = "
+    const QString thunOrt =
+        scalar(QStringLiteral("SELECT \"Ort\" FROM \"Adressen\" WHERE \"KundenNummer\" = "
                               "(SELECT \"LiefKundenNummer\" FROM \"Adressen\" WHERE \"KundenNummer\" = '%1')")
                    .arg(zuerich))
             .toString();
-    const QString zuerichName =
-        scalar(QStringLiteral("SELECT \"Name\" FROM \"Adressen\" WHERE \"KundenNummer\" = '%1'").arg(zuerich))
+    const QString zuerichOrt =
+        scalar(QStringLiteral("SELECT \"Ort\" FROM \"Adressen\" WHERE \"KundenNummer\" = '%1'").arg(zuerich))
             .toString();
-    ASSERT_FALSE(thunName.isEmpty());
+    ASSERT_FALSE(thunOrt.isEmpty());
     type(QStringLiteral("KundenNummer"), zuerich);
-    EXPECT_EQ(field(QStringLiteral("RechnungName")), zuerichName);
-    EXPECT_EQ(field(QStringLiteral("LieferName")), thunName);
-    EXPECT_NE(thunName, zuerichName);
+    EXPECT_EQ(field(QStringLiteral("RechnungOrt")), zuerichOrt);
     EXPECT_EQ(user.count(20025), 0) << user.all().toStdString();
+    // Stored without a delivery name, the order takes the customer's delivery address.
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+    EXPECT_EQ(field(QStringLiteral("RechnungOrt")), zuerichOrt);
+    EXPECT_EQ(field(QStringLiteral("LieferOrt")), thunOrt);
+    EXPECT_NE(thunOrt, zuerichOrt);
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("EDIT")));
+    ASSERT_TRUE(orders()->isEditing());
 
     // Caduff may not be delivered: the blocks are emptied with 20025.
     const QString blocked = customer(QStringLiteral("Caduff"));
