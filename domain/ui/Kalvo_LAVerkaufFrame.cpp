@@ -160,14 +160,21 @@ bool TKalvo_LAVerkaufFrame::Open(TDBM1 &module, const QString &handlerName)
         ETVerkauf()->Bind(orders);
 
     // Below the list: the histories and the article of the current line.
-    StatusGrid = new TXDGridEditFrame(PageControl_B);
-    StatusGrid->setObjectName(QStringLiteral("XDG_Status"));
-    PageControl_B->addTab(StatusGrid, QStringLiteral("Statusverlauf"));
-    StatusGrid->InitFrame(history);
-    DruckStatusGrid = new TXDGridEditFrame(PageControl_B);
-    DruckStatusGrid->setObjectName(QStringLiteral("XDG_DruckStatus"));
-    PageControl_B->addTab(DruckStatusGrid, QStringLiteral("Druckverlauf"));
-    DruckStatusGrid->InitFrame(printHistory);
+    // Each list on a page of its own, so that its count goes to its tab's caption.
+    auto addListPage = [this](const QString &name, const QString &caption, DbTable *table) {
+        auto *page = new QWidget(PageControl_B);
+        page->setObjectName(QStringLiteral("TS_") + name);
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *list = new TXDGridEditFrame(page);
+        list->setObjectName(QStringLiteral("XDG_") + name);
+        layout->addWidget(list);
+        PageControl_B->addTab(page, caption);
+        list->InitFrame(table);
+        return list;
+    };
+    StatusGrid = addListPage(QStringLiteral("Status"), QStringLiteral("Statusverlauf"), history);
+    DruckStatusGrid = addListPage(QStringLiteral("DruckStatus"), QStringLiteral("Druckverlauf"), printHistory);
     for (TXDGridEditFrame *list : {StatusGrid, DruckStatusGrid}) {
         // The histories are written by the status rules only.
         list->XDBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);

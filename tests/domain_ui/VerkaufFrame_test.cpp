@@ -152,6 +152,9 @@ TEST_P(VerkaufFrameTest, CtrlEnterInTheStatusBoxAppliesTheStatusAndAClosedOrderR
     EXPECT_EQ(history(number), before + 1);
     EXPECT_EQ(frame->StatusBox->currentText(), QString());
     EXPECT_EQ(frame->StatusGrid->Table()->recordCount(), before + 1);
+    // The history's count goes to its own tab.
+    const int statusTab = frame->PageControl_B->indexOf(frame->StatusGrid->parentWidget());
+    EXPECT_EQ(frame->PageControl_B->tabText(statusTab), QStringLiteral("Statusverlauf [ %1 ]").arg(before + 1));
 
     // An invoiced order (RE) is closed: the box is cleared, 11016 is shown
     // and nothing is written.
@@ -198,7 +201,7 @@ TEST_P(VerkaufFrameTest, TheMaskAnswersItsCommands)
     EXPECT_EQ(answer, QStringLiteral("FALSE"));
     // SELECT_TS_C brings the lower tab of that caption to the front.
     ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SELECT_TS_C"), QStringLiteral("Druckverlauf")));
-    EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->DruckStatusGrid);
+    EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->DruckStatusGrid->parentWidget());
     ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SELECT_TS_C"), QStringLiteral("Lager")));
     EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->ArticleView);
     // BEZAHLT of an unknown order shows 2309 with the number.
