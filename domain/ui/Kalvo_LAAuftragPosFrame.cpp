@@ -15,6 +15,9 @@
 #include "ui/Zeb_Colours.h"
 #include "ui/Zeb_DBFunctionsControls.h"
 #include "ui/Zeb_DB_MaskInputFormUnit.h"
+#include "ui/Zeb_EditTableFrame.h"
+#include "ui/Zeb_GridDelegate.h"
+#include "ui/Zeb_GridModel.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -32,6 +35,26 @@ bool isField(const QString &name, const char *field)
 {
     return name.compare(QLatin1String(field), Qt::CaseInsensitive) == 0;
 }
+
+// The line list's editors, each row on the colour of its line.
+class LineColourDelegate : public TXDGridDelegate {
+public:
+    LineColourDelegate(const TKalvo_LAAuftragPosFrame *frame, QObject *parent) : TXDGridDelegate(parent), frame_(frame)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        TXDGridDelegate::initStyleOption(option, index);
+        const QColor colour = frame_->RowColour(index.row());
+        if (colour.isValid())
+            option->backgroundBrush = colour;
+    }
+
+private:
+    const TKalvo_LAAuftragPosFrame *frame_;
+};
 
 } // namespace
 
@@ -68,6 +91,8 @@ bool TKalvo_LAAuftragPosFrame::Open(TDBM1 &module)
                                                            QStringLiteral("COLOR-S"), QStringLiteral("clYellow"))
                                     : QStringLiteral("clYellow");
     specialColour_ = ToQColor(ColourFromText(colour, 0x00FFFF), palette());
+    if (GridFrame())
+        GridFrame()->XDBGrid->setItemDelegate(new LineColourDelegate(this, GridFrame()->XDBGrid));
     scrollHook_ = lines->events.afterScroll.subscribe([this](DbDataSet &) { ShowLineState(); });
     ShowLineState();
     return true;
@@ -117,6 +142,30 @@ void TKalvo_LAAuftragPosFrame::buildMask(TZebDataSource *source)
 QString TKalvo_LAAuftragPosFrame::LineColourOf(bool sonderpreis, const QString &artikelnummer) const
 {
     return LineColour(colours_, sonderpreis, artikelnummer);
+}
+
+QColor TKalvo_LAAuftragPosFrame::RowColour(int row) const
+{
+    TXDGridEditFrame *grid = GridFrame();
+    DbDataSet *lines = DataTable();
+    const DbField *special = lines ? lines->findField(QStringLiteral("Sonderpreis")) : nullptr;
+    const DbField *article = lines ? lines->findField(QStringLiteral("Artikelnummer")) : nullptr;
+    if (!grid || !grid->GridModel() || !special || !article)
+        return {};
+    const QVariantList values = grid->GridModel()->RowValues(row);
+    if (values.size() <= std::max(special->index(), article->index()))
+        return {};
+    const QString colour =
+        LineColourOf(values[special->index()].toBool(), values[article->index()].toString().trimmed());
+    return colour.isEmpty() ? QColor() : ToQColor(ColourFromText(colour, 0), palette());
+}
+
+void TKalvo_LAAuftragPosFrame::showEvent(QShowEvent *event)
+{
+    TZeb_DB_MaskInputFrame::showEvent(event);
+    // Until the clerk's own heights are kept, the line's fields get room.
+    if (!sized_)
+        sized_ = GiveMaskTheLargerPart(this);
 }
 
 void TKalvo_LAAuftragPosFrame::ShowLineState()

@@ -39,9 +39,14 @@ public:
     void ShowLineState();
     // The colour a line is drawn in (empty: the grid's own).
     QString LineColourOf(bool sonderpreis, const QString &artikelnummer) const;
+    // The background of a row of the line list (invalid: the grid's own).
+    QColor RowColour(int row) const;
 
     QCheckBox *SonderpreisBox = nullptr;
     QLabel *AbholerLabel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     void buildMask(TZebDataSource *source);
@@ -53,4 +58,5 @@ private:
     LineColours colours_;
     QColor specialColour_;
     DbSubscription scrollHook_;
+    bool sized_ = false;
 };

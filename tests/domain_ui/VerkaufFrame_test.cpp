@@ -10,12 +10,16 @@
 #include "domain/ui/Kalvo_LAAuftragPosFrame.h"
 #include "domain/ui/Kalvo_LAVerkaufFrame.h"
 #include "domain/ui/Kalvo_LagerViewFrame.h"
+#include "ui/Zeb_DB_MaskEditMainFrame.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <cmath>
 
 namespace {
 
@@ -251,6 +255,95 @@ TEST_P(VerkaufFrameTest, TheWeightOfALockedLineCannotBeEditedAndThePickUpLineSho
     EXPECT_TRUE(weight->isEnabled());
     EXPECT_TRUE(lines->AbholerLabel->isHidden());
     line->cancel();
+}
+
+TEST_P(VerkaufFrameTest, AClerkSellsLooseTeaAtTheSpecialPriceAndATeapotAndSeesTheTotals)
+{
+    open();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    type(QStringLiteral("KundenNummer"), customer(QStringLiteral("Teestube Aare GmbH")));
+    ASSERT_FALSE(field(QStringLiteral("KundenNummer")).isEmpty());
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+
+    TKalvo_LAAuftragPosFrame *lines = frame->ETMaterialFrame1;
+    DbDataSet *line = lines->DataTable();
+    auto typeLine = [&](const QString &fieldName, const QString &text) {
+        auto *edit = lines->findChild<QLineEdit *>(QStringLiteral("DBEdit_") + fieldName);
+        ASSERT_NE(edit, nullptr) << fieldName.toStdString();
+        edit->setText(text);
+        edit->setModified(true);
+        lines->FieldExitChanged(edit);
+    };
+    auto addLine = [&](const QString &article, const QString &weight, const QString &quantity) {
+        ASSERT_TRUE(lines->InsertDataSet(line, QString()));
+        typeLine(QStringLiteral("Artikelnummer"), article);
+        if (!weight.isEmpty())
+            typeLine(QStringLiteral("Gewicht"), weight);
+        typeLine(QStringLiteral("Menge"), quantity);
+        ASSERT_TRUE(lines->PostDataSet(line, false, nullptr, false)) << user.all().toStdString();
+    };
+    // 250 g of the Sencha at the tea room's special price of 0.095 per gram.
+    addLine(QStringLiteral("GT-101"), QStringLiteral("250"), QStringLiteral("1"));
+    ASSERT_TRUE(line->locate({QStringLiteral("Artikelnummer")}, {QStringLiteral("GT-101")}, false));
+    EXPECT_TRUE(line->findField(QStringLiteral("Sonderpreis"))->asBoolean());
+    EXPECT_NEAR(line->findField(QStringLiteral("EinzelPreis"))->asFloat(), 0.095, 1e-9);
+    // 250 × 0.095 = 23.75, rounded as the installation rounds line amounts.
+    const double tea = line->findField(QStringLiteral("Gesamtpreis"))->asFloat();
+    EXPECT_NEAR(tea, 23.75, 0.05 + 1e-9);
+    addLine(QStringLiteral("ZB-901"), QString(), QStringLiteral("1"));
+    ASSERT_TRUE(line->locate({QStringLiteral("Artikelnummer")}, {QStringLiteral("ZB-901")}, false));
+    const double teapot = line->findField(QStringLiteral("Gesamtpreis"))->asFloat();
+    EXPECT_GT(teapot, 0);
+    EXPECT_FALSE(line->findField(QStringLiteral("Sonderpreis"))->asBoolean());
+
+    // The special-price line is drawn in its colour, the teapot on the grid's own.
+    QCoreApplication::processEvents();
+    int special = -1;
+    int plain = -1;
+    ASSERT_TRUE(line->first());
+    for (int row = 0; !line->eof(); ++row, line->next())
+        (line->findField(QStringLiteral("Sonderpreis"))->asBoolean() ? special : plain) = row;
+    ASSERT_GE(special, 0);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(lines->RowColour(special), QColor(Qt::yellow));
+    EXPECT_FALSE(lines->RowColour(plain).isValid());
+
+    // The header: tea at 2.6 %, the teapot at 8.1 %, the total to 0.05.
+    orders()->refresh();
+    const auto amount = [this](const char *name) { return orders()->findField(QString::fromLatin1(name))->asFloat(); };
+    EXPECT_NEAR(amount("Material"), tea, 0.001);
+    EXPECT_NEAR(amount("Material2"), teapot, 0.001);
+    EXPECT_DOUBLE_EQ(amount("MwstSatz"), 2.6);
+    EXPECT_DOUBLE_EQ(amount("MwstSatz2"), 8.1);
+    const double gross = amount("Material") + amount("Material2") + amount("Versand") + amount("SonstigeKosten");
+    EXPECT_NEAR(amount("Brutto"), std::round(gross * 20) / 20, 0.001);
+    EXPECT_NEAR(amount("MwstBetrag"), std::round(2.6 * tea / 102.6 * 100) / 100, 0.001);
+    EXPECT_NEAR(amount("MwstBetrag2"),
+                std::round(8.1 * (amount("Material2") + amount("Versand") + amount("SonstigeKosten")) / 108.1 * 100) /
+                    100,
+                0.001);
+}
+
+TEST_P(VerkaufFrameTest, ThePrintButtonOpensThePrintMenuWithTheDefaultForm)
+{
+    QStringList printed;
+    SetMaskPrintHook([&printed](TMaskEditMainFrame &, const QString &command, const QString &parameters) {
+        printed << command + QLatin1Char('|') + parameters;
+        return true;
+    });
+    open();
+    ASSERT_TRUE(locateStatus(QStringLiteral("AN")));
+    frame->PrintButton->click();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("EDIT")));
+    auto *withoutVat = frame->findChild<QCheckBox *>(QStringLiteral("DBCheck_RechnungKeineMwst"));
+    ASSERT_NE(withoutVat, nullptr);
+    withoutVat->setChecked(true);
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+    frame->PrintButton->click();
+    SetMaskPrintHook({});
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_EQ(printed[0], QStringLiteral("PRINT|Verkauf "));
+    EXPECT_EQ(printed[1], QStringLiteral("PRINT|Verkauf 05-Proforma Rechnung o. MWSt."));
 }
 
 KALVO_INSTANTIATE_ENGINES(VerkaufFrameTest);
