@@ -16,6 +16,7 @@
 #include "domain/ui/Kalvo_LagerViewFrame.h"
 #include "domain/ui/Kalvo_MaskControls.h"
 #include "ui/Zeb_DBFunctionsControls.h"
+#include "ui/Zeb_DB_MaskInputFormUnit.h"
 #include "ui/Zeb_EditTableFrame.h"
 #include "ui/Zeb_InputDialog.h"
 
@@ -537,7 +538,49 @@ void TKalvo_LAVerkaufFrame::checkCustomerOrderNumber(DbDataSet &order, const QSt
     const QString warning =
         DuplicateCustomerOrderWarning(*module_->DataBase, number->asString(), order.state() == DbDataSetState::Insert);
     if (!warning.isEmpty())
-        ShowWarning(20050, warning);
+        ShowWarning(0, warning);
+}
+
+QString TKalvo_LAVerkaufFrame::addressLinkOf(const QString &field) const
+{
+    tZeb_IniFile *settings = TableSettings();
+    if (!settings || !ETVerkauf())
+        return {};
+    // [DATALINKS] names each link's field in the order: "DATALINK1=KundenNummer:".
+    for (const QString &link :
+         ETVerkauf()->Settings().UpdateAdressDataLink.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString target = settings->ReadString(QStringLiteral("DATALINKS"), link.trimmed(), QString())
+                                   .section(QLatin1Char(':'), 0, 0);
+        if (!target.trimmed().isEmpty() && isField(field, target.trimmed().toLatin1().constData()))
+            return link.trimmed();
+    }
+    return {};
+}
+
+void TKalvo_LAVerkaufFrame::searchAddress(DbDataSet &order, const QString &field)
+{
+    TETVerkauf *helper = ETVerkauf();
+    const QString link = addressLinkOf(field);
+    const QString number = GetFieldText(&order, field).trimmed();
+    if (link.isEmpty() || number.isEmpty() || !module_)
+        return;
+    // A number of the address table is taken as it stands; for another one
+    // the address mask opens (after question 10150) to create the address,
+    // which the link then copies into the order.
+    TZebDataSource *addresses = module_->DataSourceOfObject(QStringLiteral("Adressen"));
+    DbTable known(order.database());
+    known.setTableName(QStringLiteral("Adressen"));
+    const bool exists = known.open() && known.locate({QStringLiteral("KundenNummer")}, {number}, false);
+    if (!exists) {
+        const TMaskFrameFactory addressMask = [](QWidget *parent) -> TZeb_DB_MaskInputFrame * {
+            return new TZeb_DB_GenericMaskFrame(parent);
+        };
+        if (!addresses || !ShowMaskWindow(addressMask, link + QLatin1Char(',') + field, 10150, MASKWINDOW_LINKNEW,
+                                          MASKWINDOW_MODAL | MASKWINDOW_LINKBACK, &order, addresses))
+            return;
+    }
+    if (isField(field, "KundenNummer") || !exists)
+        helper->SetInvoiceRecipient(&order);
 }
 
 void TKalvo_LAVerkaufFrame::ApplyFieldChange(QWidget *control, int key)
@@ -550,8 +593,8 @@ void TKalvo_LAVerkaufFrame::ApplyFieldChange(QWidget *control, int key)
     WriteControlToField(control);
     const QString field = GetControlFieldName(control);
     TETVerkauf *helper = ETVerkauf();
-    if (helper && isField(field, "KundenNummer"))
-        helper->SetInvoiceRecipient(order);
+    if (helper)
+        searchAddress(*order, field);
     if (isField(field, "KundenAuftragNr") || isField(field, "EingangsArt"))
         checkCustomerOrderNumber(*order, field);
     if (helper)

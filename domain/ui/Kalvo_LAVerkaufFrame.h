@@ -81,6 +81,11 @@ private:
     // checked against the other orders (20050).
     void checkCustomerOrderNumber(DbDataSet &order, const QString &field);
     void showInfoLabel();
+    // The address link (of UpdateAdressDataLink) whose order field is `field`.
+    QString addressLinkOf(const QString &field) const;
+    // A number typed into such a field: a known address sets the invoice
+    // recipient, an unknown one opens the address mask to create it.
+    void searchAddress(DbDataSet &order, const QString &field);
     void saveSettings();
     void restoreSettings();
 

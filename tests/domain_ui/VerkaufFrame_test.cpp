@@ -11,6 +11,7 @@
 #include "domain/ui/Kalvo_LAVerkaufFrame.h"
 #include "domain/ui/Kalvo_LagerViewFrame.h"
 #include "ui/Zeb_DB_MaskEditMainFrame.h"
+#include "ui/Zeb_InputDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +23,32 @@
 #include <cmath>
 
 namespace {
+
+// The scripted user where no window may wait: inputs are answered by the
+// input hook, boxes are recorded by the scripted user.
+class UnattendedUser final : public TUserInterface {
+public:
+    explicit UnattendedUser(ScriptedUser &user) : user_(user) {}
+    bool NeverBlocks() const override { return true; }
+    void Beep() override {}
+    MsgButton ShowBox(BoxKind kind, const QString &text, const QList<MsgButton> &buttons, QObject *owner) override
+    {
+        return user_.ShowBox(kind, text, buttons, owner);
+    }
+    bool AskPassword(QObject *, const QString &, const QString &, const QString &) override { return false; }
+    void ShowProgress(const QString &, int, const QString &, int, const QString &, const QString &, bool) override {}
+    bool UpdateProgress(int, const QString &, int) override { return true; }
+    void CloseProgress() override {}
+    bool PickDate(QObject *, QDate &, const QString &, const QDate &) override { return false; }
+    int ChooseFromList(QObject *, QStringList &, int, bool, const QString &, TColor, QString &,
+                       const QString &) override
+    {
+        return -1;
+    }
+
+private:
+    ScriptedUser &user_;
+};
 
 class VerkaufFrameTest : public DemoWindowTest {
 protected:
@@ -141,6 +168,48 @@ TEST_P(VerkaufFrameTest, ACustomerFillsTheInvoiceAndDeliveryBlocksAndABlockedOne
     EXPECT_EQ(user.count(20025), 1) << user.all().toStdString();
     for (const char *name : {"KundenNummer", "RechnungName", "LieferName", "LieferOrt"})
         EXPECT_EQ(field(QString::fromLatin1(name)), QString()) << name;
+}
+
+TEST_P(VerkaufFrameTest, AnUnknownCustomerNumberAsksToCreateTheAddress)
+{
+    open();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    user.answers.push_back(MsgButton::No);
+    type(QStringLiteral("KundenNummer"), QStringLiteral("99999"));
+    EXPECT_EQ(user.count(10150), 1) << user.all().toStdString();
+    EXPECT_TRUE(user.all().contains(QStringLiteral("Adressen;99999"))) << user.all().toStdString();
+    EXPECT_EQ(field(QStringLiteral("RechnungName")), QString());
+    // A known number asks nothing.
+    type(QStringLiteral("KundenNummer"), customer(QStringLiteral("Teestube Aare GmbH")));
+    EXPECT_EQ(user.count(10150), 1) << user.all().toStdString();
+    EXPECT_EQ(field(QStringLiteral("RechnungName")), QStringLiteral("Teestube Aare GmbH"));
+}
+
+TEST_P(VerkaufFrameTest, AnInternetOrderAsksForTheCustomerOrderNumberAndWarnsOfADuplicate)
+{
+    UnattendedUser unattended(user);
+    InstallUserInterface(&unattended);
+    QStringList asked;
+    SetInputAnswerHook([&asked](int number, const QString &, const QString &) -> std::optional<QString> {
+        asked << QString::number(number);
+        return QStringLiteral("A-12/34");
+    });
+    open();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    type(QStringLiteral("EingangsArt"), QStringLiteral("per Internet/paypal"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("20110")});
+    EXPECT_EQ(field(QStringLiteral("KundenAuftragNr")), QStringLiteral("A1234"));
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+    SetInputAnswerHook({});
+    InstallUserInterface(&user);
+    // A second new order with the same (numeric) number is warned of.
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    type(QStringLiteral("KundenAuftragNr"), QStringLiteral("4711"));
+    EXPECT_EQ(user.count(20050), 0) << user.all().toStdString();
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    type(QStringLiteral("KundenAuftragNr"), QStringLiteral("47-11"));
+    EXPECT_EQ(user.count(20050), 1) << user.all().toStdString();
 }
 
 TEST_P(VerkaufFrameTest, CtrlEnterInTheStatusBoxAppliesTheStatusAndAClosedOrderRefuses)
