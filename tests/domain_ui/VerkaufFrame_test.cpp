@@ -415,6 +415,25 @@ TEST_P(VerkaufFrameTest, ThePrintButtonOpensThePrintMenuWithTheDefaultForm)
     EXPECT_EQ(printed[1], QStringLiteral("PRINT|Verkauf 05-Proforma Rechnung o. MWSt."));
 }
 
+TEST_P(VerkaufFrameTest, AChangedPriceGroupRepricesTheLinesAfterTheStore)
+{
+    open();
+    ASSERT_TRUE(locateStatus(QStringLiteral("AN")));
+    DbDataSet *line = frame->ETMaterialFrame1->DataTable();
+    ASSERT_FALSE(line->isEmpty());
+    const QString group =
+        field(QStringLiteral("Preisgruppe")) == QLatin1String("B") ? QStringLiteral("A") : QStringLiteral("B");
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("EDIT")));
+    type(QStringLiteral("Preisgruppe"), group);
+    // Nothing is repriced before the order is stored.
+    EXPECT_NE(line->findField(QStringLiteral("Preisgruppe"))->asString(), group);
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+    line->refresh();
+    ASSERT_TRUE(line->first());
+    for (; !line->eof(); line->next())
+        EXPECT_EQ(line->findField(QStringLiteral("Preisgruppe"))->asString(), group);
+}
+
 KALVO_INSTANTIATE_ENGINES(VerkaufFrameTest);
 
 } // namespace
