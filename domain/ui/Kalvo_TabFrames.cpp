@@ -3,6 +3,7 @@
 #include "domain/ui/Kalvo_LAAdressenFrame.h"
 #include "domain/ui/Kalvo_LALagerFrame.h"
 #include "domain/ui/Kalvo_LAOpListeFrame.h"
+#include "domain/ui/Kalvo_LAVerkaufFrame.h"
 #include "domain/ui/Kalvo_StammdatenFrame.h"
 
 #include <QWidget>
@@ -19,6 +20,7 @@ std::map<int, TKalvoTabFrameFactory> BusinessTabFrames()
     frames[50] = &TKalvo_FesttexteFrame::CreateTabFrame;
     frames[60] = &TKalvo_StammdatenFrame::CreateTabFrame;
     frames[80] = &TKalvo_LAOpListeFrame::CreateTabFrame;
+    frames[90] = &TKalvo_LAVerkaufFrame::CreateTabFrame;
     return frames;
 }
 

@@ -6,9 +6,9 @@
 class QWidget;
 
 // The business frame of a main tab, chosen by the tab's number (30 Adressen,
-// 40 Lager, 50 FestTexte, 60 Stammdaten, 80 OP-Liste). The main window asks
-// here for the frame of every tab it creates; a number without a frame keeps
-// the generic mask.
+// 40 Lager, 50 FestTexte, 60 Stammdaten, 80 OP-Liste, 90 Verkauf). The main
+// window asks here for the frame of every tab it creates; a number without a
+// frame keeps the generic mask.
 //
 // This interface stays as it is, since the frame units register against it:
 // - TKalvoTabFrameFactory makes the frame on the tab's page; the frame opens

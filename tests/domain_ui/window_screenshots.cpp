@@ -5,7 +5,9 @@
 
 #include "app/Kalvo_Main.h"
 #include "core/Zeb_IniFiles.h"
+#include "domain/Kalvo_ETVerkauf.h"
 #include "domain/ui/Kalvo_LAAdressenFrame.h"
+#include "domain/ui/Kalvo_LAVerkaufFrame.h"
 #include "domain/ui/Kalvo_StammdatenFrame.h"
 
 #include <QImage>
@@ -61,6 +63,34 @@ TEST_P(WindowScreenshots, BusinessTabsOnTheDemoData)
         masterData->PageControl->setCurrentIndex(i);
         shot(main, QStringLiteral("stammdaten-") + masterData->TabCaption(i).toLower());
     }
+}
+
+TEST_P(WindowScreenshots, OrderMaskOnTheDemoData)
+{
+    const QString tabs = QStringLiteral("Aufträge:90");
+    if (CoreVars().tabSheetOrder)
+        CoreVars().tabSheetOrder->SetCommaText(tabs);
+    MutableSettings().tabSheets = tabs;
+    TETVerkauf helper;
+    TKalvo_Main main;
+    main.resize(1500, 950);
+    main.show();
+    QTest::qWait(300);
+    // The tab's caption carries the count of its list.
+    const QStringList captions = main.TabCaptions();
+    const auto tab = std::find_if(captions.cbegin(), captions.cend(), [](const QString &caption) {
+        return caption.startsWith(QStringLiteral("Aufträge"));
+    });
+    ASSERT_NE(tab, captions.cend()) << captions.join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(main.ActivateTab(*tab));
+    auto *orders = main.findChild<TKalvo_LAVerkaufFrame *>();
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(orders->DataTable()->locate({QStringLiteral("RepStatus")}, {QStringLiteral("AN")}, false));
+    orders->SelectLowerTab(QStringLiteral("Statusverlauf"));
+    shot(main, QStringLiteral("domain7a-verkauf-auftrag"));
+    orders->SelectLowerTab(QStringLiteral("Lager"));
+    orders->PageControl_A->setCurrentIndex(1);
+    shot(main, QStringLiteral("domain7a-verkauf-sonstiges"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, WindowScreenshots, ::testing::Values(DbEngine::Sqlite), EngineParamName);
