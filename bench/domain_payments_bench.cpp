@@ -20,6 +20,7 @@
 #include "domain/Kalvo_OpenItems.h"
 #include "domain/Kalvo_OrderHeader.h"
 #include "domain/Kalvo_PaymentImport.h"
+#include "reports/QrReference.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -153,7 +154,7 @@ QByteArray CamtFile()
                               "</Strd></RmtInf></TxDtls>")
                    .arg(i)
                    .arg(i % 5 == 0 ? QStringLiteral("100.00") : QStringLiteral("30.00"))
-                   .arg(InvoiceReference(QString::number(kFirstInvoice + 2 * i)))
+                   .arg(QrReferenceOfInvoice(QString::number(kFirstInvoice + 2 * i)))
                    .toUtf8();
     xml += "</NtryDtls></Ntry></Ntfctn></BkToCstmrDbtCdtNtfctn></Document>\n";
     return xml;
@@ -163,7 +164,7 @@ QByteArray EsrFile()
 {
     QByteArray esr;
     for (int i = 0; i < kPayments; ++i)
-        esr += (QStringLiteral("002010001628") + InvoiceReference(QString::number(kFirstInvoice + i)) +
+        esr += (QStringLiteral("002010001628") + QrReferenceOfInvoice(QString::number(kFirstInvoice + i)) +
                 QStringLiteral("0000003000") + QStringLiteral("0000000000250318250318250318") +
                 QString(25, QLatin1Char('0')) + QStringLiteral("\r\n"))
                    .toLatin1();

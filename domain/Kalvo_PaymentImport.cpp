@@ -15,6 +15,7 @@
 #include "data/engine/Zeb_DbTransaction.h"
 #include "domain/Kalvo_ETVerkauf.h"
 #include "domain/Kalvo_OpenItems.h"
+#include "reports/QrReference.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -179,36 +180,13 @@ QString PaymentRow::Line() const
         .join(QLatin1Char(';'));
 }
 
-int Mod10Recursive(const QString &digits)
-{
-    static const int table[10] = {0, 9, 4, 6, 8, 2, 7, 1, 3, 5};
-    int carry = 0;
-    for (const QChar c : digits)
-        if (c.isDigit())
-            carry = table[(carry + c.digitValue()) % 10];
-    return (10 - carry) % 10;
-}
-
-QString InvoiceReference(const QString &number)
-{
-    const QString digits = RemoveChars(number, QString()).trimmed();
-    QString only;
-    for (const QChar c : digits)
-        if (c.isDigit())
-            only += c;
-    if (only.isEmpty() || only.size() > 26)
-        return QString();
-    const QString body = only.rightJustified(26, QLatin1Char('0'));
-    return body + QString::number(Mod10Recursive(body));
-}
-
 qint64 StandardReferenceNumber(const QString &reference)
 {
     const QString digits = RemoveChars(reference, QStringLiteral(" "));
     if (digits.size() < 2 || digits.size() > 27 || !AllDigits(digits))
         return -1;
     const QString body = digits.chopped(1);
-    if (Mod10Recursive(body) != digits.back().digitValue())
+    if (QrReferenceCheckDigit(body) != digits.back().digitValue())
         return -1;
     qsizetype start = 0;
     while (start < body.size() - 1 && body[start] == QLatin1Char('0'))

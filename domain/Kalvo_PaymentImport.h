@@ -35,13 +35,8 @@ struct PaymentRow {
 // The reference number written with at least 5 digits.
 QString ReferenceText(qint64 reference);
 
-// The check digit of a reference (modulo 10, recursive).
-int Mod10Recursive(const QString &digits);
-// The 27-digit reference our invoices print for a number: its digits
-// right-aligned, zero-padded, check digit last. Empty for a number without
-// digits or with more than 26.
-QString InvoiceReference(const QString &number);
-// The number a 27-digit (or shorter) standard reference carries: the digits
+// The number a 27-digit (or shorter) standard reference carries (the
+// reference our invoices print, reports/QrReference.h): the digits
 // before the check digit without leading zeros; -1 when it is no such
 // reference (not digits only, wrong check digit, beyond 64 bits).
 qint64 StandardReferenceNumber(const QString &reference);

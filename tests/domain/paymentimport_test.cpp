@@ -10,6 +10,7 @@
 #include "domain/Kalvo_ETVerkauf.h"
 #include "domain/Kalvo_OpenItems.h"
 #include "domain/Kalvo_PaymentImport.h"
+#include "reports/QrReference.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -70,7 +71,7 @@ TEST(PaymentFiles, EsrRecordsWithAnyLineEnd)
 {
     const QString records[] = {
         EsrRecord(QStringLiteral("000000000312345670000000000"), 12550, QStringLiteral("250304")),
-        EsrRecord(InvoiceReference(QStringLiteral("250003")), 9995, QStringLiteral("250229")),
+        EsrRecord(QrReferenceOfInvoice(QStringLiteral("250003")), 9995, QStringLiteral("250229")),
         EsrRecord(QStringLiteral("000000000000000000000000000"), 1, QStringLiteral("991231"))};
     for (const char *end : {"\n", "\r\n"}) {
         for (const bool trailing : {false, true}) {
@@ -87,7 +88,7 @@ TEST(PaymentFiles, EsrRecordsWithAnyLineEnd)
             // 29.02.2025 does not exist: the date stays empty.
             EXPECT_EQ(rows[1].reference, 0);
             EXPECT_FALSE(rows[1].date.isValid());
-            EXPECT_EQ(rows[1].fullReference, InvoiceReference(QStringLiteral("250003")));
+            EXPECT_EQ(rows[1].fullReference, QrReferenceOfInvoice(QStringLiteral("250003")));
             EXPECT_EQ(rows[2].date, QDate(2099, 12, 31));
             EXPECT_EQ(rows[2].Line(), QStringLiteral("00000;0.01 CHF;31.12.2099;;"));
         }
@@ -115,15 +116,15 @@ TEST(PaymentFiles, EsrRecordsWithAnyLineEnd)
 TEST(PaymentFiles, StandardReferences)
 {
     // The check digits of the bank's own example reference.
-    EXPECT_EQ(Mod10Recursive(QStringLiteral("21000000000313947143000901")), 7);
+    EXPECT_EQ(QrReferenceCheckDigit(QStringLiteral("21000000000313947143000901")), 7);
     // 26 digits before the check digit do not fit in 64 bits.
     EXPECT_EQ(StandardReferenceNumber(QStringLiteral("210000000003139471430009017")), -1);
-    EXPECT_EQ(InvoiceReference(QStringLiteral("RE-250003")), QStringLiteral("000000000000000000002500031"));
-    EXPECT_EQ(StandardReferenceNumber(InvoiceReference(QStringLiteral("250003"))), 250003);
+    EXPECT_EQ(QrReferenceOfInvoice(QStringLiteral("RE-250003")), QStringLiteral("000000000000000000002500031"));
+    EXPECT_EQ(StandardReferenceNumber(QrReferenceOfInvoice(QStringLiteral("250003"))), 250003);
     EXPECT_EQ(StandardReferenceNumber(QStringLiteral("00000 00000 00000 00000 25000 31")), 250003);
     EXPECT_EQ(StandardReferenceNumber(QStringLiteral("000000000000000000002500034")), -1);
     EXPECT_EQ(StandardReferenceNumber(QStringLiteral("RF18539007547034")), -1);
-    EXPECT_EQ(InvoiceReference(QStringLiteral("keine")), QString());
+    EXPECT_EQ(QrReferenceOfInvoice(QStringLiteral("keine")), QString());
 }
 
 TEST(PaymentFiles, CamtOfTwoVersions)
@@ -135,7 +136,7 @@ TEST(PaymentFiles, CamtOfTwoVersions)
                  {{Tx{QStringLiteral("31234567"), QStringLiteral("100.00"), QStringLiteral("Anna")},
                    Tx{QStringLiteral("RF0000123"), QStringLiteral("12.30"), QStringLiteral("Beat"),
                       QStringLiteral("XXXXXX")}},
-                  {Tx{InvoiceReference(QStringLiteral("250003")), QStringLiteral("99.95"), QString()},
+                  {Tx{QrReferenceOfInvoice(QStringLiteral("250003")), QStringLiteral("99.95"), QString()},
                    Tx{QStringLiteral("27182818"), QStringLiteral("5"), QStringLiteral("Chris"),
                       QStringLiteral("250230"), QStringLiteral("DBIT")}}});
         QString error;
@@ -254,15 +255,15 @@ protected:
 
 TEST_P(PaymentImportTest, CamtMatchesMarksAndBooksOnce)
 {
-    const QString path =
-        write(QStringLiteral("camt_0304.xml"),
-              Camt(QStringLiteral("001.08"),
-                   {{Tx{QStringLiteral("31234567"), QStringLiteral("99.95"), QStringLiteral("Anna")},
-                     Tx{QStringLiteral("31234567"), QStringLiteral("99.95"), QStringLiteral("Anna")}},
-                    {Tx{InvoiceReference(QStringLiteral("250003")), QStringLiteral("99.85"), QStringLiteral("Chris")},
-                     Tx{QStringLiteral("A27182818"), QStringLiteral("40"), QStringLiteral("Dora")}},
-                    {Tx{QStringLiteral("99999999"), QStringLiteral("7"), QStringLiteral("Emil")},
-                     Tx{QStringLiteral("31234567"), QStringLiteral("1"), QStringLiteral("Anna")}}}));
+    const QString path = write(
+        QStringLiteral("camt_0304.xml"),
+        Camt(QStringLiteral("001.08"),
+             {{Tx{QStringLiteral("31234567"), QStringLiteral("99.95"), QStringLiteral("Anna")},
+               Tx{QStringLiteral("31234567"), QStringLiteral("99.95"), QStringLiteral("Anna")}},
+              {Tx{QrReferenceOfInvoice(QStringLiteral("250003")), QStringLiteral("99.85"), QStringLiteral("Chris")},
+               Tx{QStringLiteral("A27182818"), QStringLiteral("40"), QStringLiteral("Dora")}},
+              {Tx{QStringLiteral("99999999"), QStringLiteral("7"), QStringLiteral("Emil")},
+               Tx{QStringLiteral("31234567"), QStringLiteral("1"), QStringLiteral("Anna")}}}));
     TKalvo_PaymentImport import(*items);
     ASSERT_TRUE(import.Load(path));
     const QList<PaymentRow> &rows = import.Rows();
@@ -328,7 +329,7 @@ TEST_P(PaymentImportTest, CamtMatchesMarksAndBooksOnce)
 TEST_P(PaymentImportTest, PartPaymentsAddUpAndThePaidItemMarksItsOrder)
 {
     const auto esr = [](qint64 cents) {
-        return (EsrRecord(InvoiceReference(QStringLiteral("250003")), cents, QStringLiteral("250305")) +
+        return (EsrRecord(QrReferenceOfInvoice(QStringLiteral("250003")), cents, QStringLiteral("250305")) +
                 QStringLiteral("\r\n") + EsrTotal(1) + QStringLiteral("\r\n"))
             .toLatin1();
     };
@@ -399,7 +400,7 @@ TEST_P(PaymentImportTest, AnOrderInUseKeepsItsItemUnbooked)
 
     // The payment would mark the order: item and order stay as they were.
     TKalvo_PaymentImport import(*items);
-    ASSERT_TRUE(import.Load(write(QStringLiteral("voll.v11"), (EsrRecord(InvoiceReference(QStringLiteral("250003")),
+    ASSERT_TRUE(import.Load(write(QStringLiteral("voll.v11"), (EsrRecord(QrReferenceOfInvoice(QStringLiteral("250003")),
                                                                          10000, QStringLiteral("250305")) +
                                                                QStringLiteral("\n") + EsrTotal(1))
                                                                   .toLatin1())));
@@ -438,7 +439,7 @@ TEST_P(PaymentImportTest, AnItemWithoutItsOrderIsStillBooked)
 {
     ASSERT_TRUE(dbm->DataBase->execSql(QStringLiteral("DELETE FROM \"Verkauf\" WHERE \"RechnungNr\" = '250003'")));
     TKalvo_PaymentImport import(*items);
-    ASSERT_TRUE(import.Load(write(QStringLiteral("ohne.v11"), (EsrRecord(InvoiceReference(QStringLiteral("250003")),
+    ASSERT_TRUE(import.Load(write(QStringLiteral("ohne.v11"), (EsrRecord(QrReferenceOfInvoice(QStringLiteral("250003")),
                                                                          10000, QStringLiteral("250305")) +
                                                                QStringLiteral("\n") + EsrTotal(1))
                                                                   .toLatin1())));
