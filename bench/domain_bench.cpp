@@ -26,6 +26,7 @@
 // each, without bus, record lock and article rules. Blend/Recalculate20
 // recalculates a recipe of 20 base teas (one statement); its twin
 // Blend/Plain20 runs that statement through plain QSqlQuery and sums.
+#include "BenchDatabase.h"
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_MessageController.h"
 #include "data/engine/Zeb_DbDatabase.h"
@@ -63,45 +64,6 @@
 namespace {
 
 constexpr int kDraws = 1000;
-
-DbSession Session(DbEngine engine)
-{
-    DbSession session(engine);
-    session.setTimeoutMs(60000);
-    if (engine == DbEngine::Postgres) {
-        session.setHostName(qEnvironmentVariable("KALVO_PG_HOST"));
-        session.setPort(qEnvironmentVariable("KALVO_PG_PORT").toInt());
-        session.setUserName(qEnvironmentVariable("KALVO_PG_USER", QStringLiteral("postgres")));
-        session.setPassword(qEnvironmentVariable("KALVO_PG_PASSWORD"));
-    }
-    return session;
-}
-
-// A new, empty database of its own, removed afterwards.
-struct FreshDatabase {
-    explicit FreshDatabase(DbEngine engine) : session(Session(engine))
-    {
-        target = engine == DbEngine::Sqlite
-                     ? dir.filePath(QStringLiteral("data"))
-                     : QStringLiteral("kb_") + QUuid::createUuid().toString(QUuid::Id128).left(20);
-        if (!session.createDatabase(target)) {
-            db = std::make_unique<DbDatabase>(session);
-            db->setPath(target);
-            if (!db->open())
-                db.reset();
-        }
-    }
-    ~FreshDatabase()
-    {
-        db.reset();
-        if (session.engine() == DbEngine::Postgres)
-            session.dropDatabase(target);
-    }
-    DbSession session;
-    QTemporaryDir dir;
-    QString target;
-    std::unique_ptr<DbDatabase> db;
-};
 
 QString HelperPath()
 {
@@ -728,13 +690,5 @@ void Register(DbEngine engine)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Register(DbEngine::Sqlite);
-    if (!qEnvironmentVariable("KALVO_PG_HOST").isEmpty() && !qEnvironmentVariable("KALVO_PG_PORT").isEmpty())
-        Register(DbEngine::Postgres);
-    else
-        std::printf("PostgreSQL benchmarks skipped: KALVO_PG_HOST/KALVO_PG_PORT not set\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEngineBenchmarks(argc, argv, Register);
 }

@@ -10,6 +10,7 @@
 // OpenItems/AddBrutto1000 creates 1,000 items through OPADDBRUTTO, as a batch
 // of printed invoices does. Counter max_rss_mb is the process's peak memory
 // after the run.
+#include "BenchDatabase.h"
 #include "core/Zeb_MessageController.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbSession.h"
@@ -39,19 +40,6 @@ constexpr int kItems = 20000;
 constexpr int kPayments = 10000;
 constexpr int kFirstInvoice = 300000;
 
-DbSession Session(DbEngine engine)
-{
-    DbSession session(engine);
-    session.setTimeoutMs(60000);
-    if (engine == DbEngine::Postgres) {
-        session.setHostName(qEnvironmentVariable("KALVO_PG_HOST"));
-        session.setPort(qEnvironmentVariable("KALVO_PG_PORT").toInt());
-        session.setUserName(qEnvironmentVariable("KALVO_PG_USER", QStringLiteral("postgres")));
-        session.setPassword(qEnvironmentVariable("KALVO_PG_PASSWORD"));
-    }
-    return session;
-}
-
 double MaxRssMb()
 {
     rusage usage{};
@@ -62,7 +50,7 @@ double MaxRssMb()
 // A fresh database with the open items and orders, the bus, the helper and
 // the order handler; removed afterwards.
 struct PaymentWorld {
-    explicit PaymentWorld(DbEngine engine, int count) : session(Session(engine))
+    explicit PaymentWorld(DbEngine engine, int count) : session(BenchSession(engine))
     {
         target = engine == DbEngine::Sqlite
                      ? dir.filePath(QStringLiteral("data"))
@@ -285,13 +273,5 @@ void Register(DbEngine engine)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Register(DbEngine::Sqlite);
-    if (!qEnvironmentVariable("KALVO_PG_HOST").isEmpty() && !qEnvironmentVariable("KALVO_PG_PORT").isEmpty())
-        Register(DbEngine::Postgres);
-    else
-        std::printf("PostgreSQL benchmarks skipped: KALVO_PG_HOST/KALVO_PG_PORT not set\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEngineBenchmarks(argc, argv, Register);
 }

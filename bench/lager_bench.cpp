@@ -10,6 +10,7 @@
 // their rows, without mask, controls or grid models: what the lists cost at
 // the least. Its statements name tables and fields as the engine layer
 // stores them (lower case), so that they run on both engines.
+#include "BenchDatabase.h"
 #include "core/Zeb_MessageController.h"
 #include "data/Zeb_DataSource.h"
 #include "data/engine/Zeb_DbDatabase.h"
@@ -37,19 +38,6 @@ namespace {
 
 constexpr int kArticles = 100;
 
-DbSession Session(DbEngine engine)
-{
-    DbSession session(engine);
-    session.setTimeoutMs(60000);
-    if (engine == DbEngine::Postgres) {
-        session.setHostName(qEnvironmentVariable("KALVO_PG_HOST"));
-        session.setPort(qEnvironmentVariable("KALVO_PG_PORT").toInt());
-        session.setUserName(qEnvironmentVariable("KALVO_PG_USER", QStringLiteral("postgres")));
-        session.setPassword(qEnvironmentVariable("KALVO_PG_PASSWORD"));
-    }
-    return session;
-}
-
 QString DemoFolder()
 {
     const QString configured = qEnvironmentVariable("KALVO_DEMO_DIR");
@@ -61,7 +49,7 @@ QString DemoFolder()
 // A database of its own with the business tables, the demo data and copies
 // of the demo articles up to 100, each copy with three movements.
 struct ArticleDatabase {
-    explicit ArticleDatabase(DbEngine engine) : session(Session(engine))
+    explicit ArticleDatabase(DbEngine engine) : session(BenchSession(engine))
     {
         target = engine == DbEngine::Sqlite
                      ? dir.filePath(QStringLiteral("data"))
@@ -235,13 +223,5 @@ int main(int argc, char **argv)
     // of the run's own, not the caller's.
     QTemporaryDir work;
     QDir::setCurrent(work.path());
-    benchmark::Initialize(&argc, argv);
-    Register(DbEngine::Sqlite);
-    if (!qEnvironmentVariable("KALVO_PG_HOST").isEmpty() && !qEnvironmentVariable("KALVO_PG_PORT").isEmpty())
-        Register(DbEngine::Postgres);
-    else
-        std::printf("PostgreSQL benchmarks skipped: KALVO_PG_HOST/KALVO_PG_PORT not set\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunEngineBenchmarks(argc, argv, Register);
 }

@@ -21,6 +21,7 @@
 // Counters: the bytes read or written (MB) and the growth of the process's
 // peak memory during the step (peak_rss_growth_mb), which must stay flat
 // whatever the size of the tables.
+#include "BenchDatabase.h"
 #include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbSession.h"
 #include "data/engine/Zeb_DbSqlText.h"
@@ -72,19 +73,6 @@ qint64 FolderBytes(const QString &folder)
     for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files))
         bytes += info.size();
     return bytes;
-}
-
-DbSession Session(DbEngine engine)
-{
-    DbSession session(engine);
-    session.setTimeoutMs(600000);
-    if (engine == DbEngine::Postgres) {
-        session.setHostName(qEnvironmentVariable("KALVO_PG_HOST"));
-        session.setPort(qEnvironmentVariable("KALVO_PG_PORT").toInt());
-        session.setUserName(qEnvironmentVariable("KALVO_PG_USER", QStringLiteral("postgres")));
-        session.setPassword(qEnvironmentVariable("KALVO_PG_PASSWORD"));
-    }
-    return session;
 }
 
 // The value a generated row `i` gets in a field: texts that vary within
@@ -207,7 +195,7 @@ QStringList PgArguments(const DbSession &session)
 
 // The live database of one engine and the folders the steps share.
 struct Stage {
-    explicit Stage(DbEngine engine) : session(Session(engine))
+    explicit Stage(DbEngine engine) : session(BenchSession(engine, 600000))
     {
         const qint64 lines = SizeMb() * 1024 * 1024 / kBytesPerLine;
         if (engine == DbEngine::Sqlite) {
@@ -497,14 +485,7 @@ void Register(DbEngine engine)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    Register(DbEngine::Sqlite);
-    if (!qEnvironmentVariable("KALVO_PG_HOST").isEmpty() && !qEnvironmentVariable("KALVO_PG_PORT").isEmpty())
-        Register(DbEngine::Postgres);
-    else
-        std::printf("PostgreSQL benchmarks skipped: KALVO_PG_HOST/KALVO_PG_PORT not set\n");
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = RunEngineBenchmarks(argc, argv, Register);
     Stages().clear();
-    return 0;
+    return result;
 }
