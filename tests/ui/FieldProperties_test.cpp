@@ -6,9 +6,11 @@
 #include "data/engine/Zeb_DbTable.h"
 #include "support/FormTestSupport.h"
 #include "tests/data/support/DbTestEnv.h"
+#include "ui/Zeb_CheckListBoxFrame.h"
 #include "ui/Zeb_DBFunctionsControls.h"
 #include "ui/Zeb_DB_MaskInputFrameUnit.h"
 #include "ui/Zeb_FieldConfigControls.h"
+#include "ui/Zeb_FieldListDialog.h"
 #include "ui/Zeb_FieldPropertyFrame.h"
 #include "ui/Zeb_MaskEdit.h"
 
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <functional>
 #include <map>
 
@@ -383,6 +386,48 @@ TEST_P(FieldPropertiesTest, RightClickOnAFieldOffersFieldProperties)
     EXPECT_TRUE(mask->DBFieldPopup->actions().contains(mask->Action_FieldProps));
     EXPECT_TRUE(mask->Action_FieldProps->isEnabled());
     mask->DBFieldPopup->hide();
+}
+
+// Runs PickFields on the table; `act` gets the dialog once it is shown and
+// answers whether to take the ticks over ("Übernehmen") or cancel.
+bool pickWith(DbDataSet *dataSet, const QStringList &current, QString &list,
+              const std::function<bool(TZeb_FieldListDialogForm &)> &act)
+{
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *form = qobject_cast<TZeb_FieldListDialogForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        driver.stop();
+        if (act(*form))
+            form->accept();
+        else
+            form->reject();
+    });
+    driver.start(10);
+    return PickFields(nullptr, dataSet, current, list, 3, QString(), {QStringLiteral("<FIELDNAME>")});
+}
+
+TEST_P(FieldPropertiesTest, PickFieldsOffersTheTablesFieldsAndAnswersTheTickedOnes)
+{
+    QStringList shown;
+    QString list = QStringLiteral("unchanged");
+    EXPECT_TRUE(pickWith(table.get(), {QStringLiteral("Ort")}, list, [&](TZeb_FieldListDialogForm &form) {
+        QListWidget *rows = form.CheckList->List();
+        for (int row = 0; row < rows->count(); ++row)
+            shown << rows->item(row)->text();
+        rows->item(shown.indexOf(QStringLiteral("Plz")))->setCheckState(Qt::Checked);
+        rows->item(0)->setCheckState(Qt::Checked);
+        return true;
+    }));
+    EXPECT_EQ(shown, QStringList({"<FIELDNAME>", "KundenNr", "Name", "Ort", "Aktiv", "Strasse", "Plz"}));
+    EXPECT_EQ(list, QStringLiteral("<FIELDNAME>,Ort,Plz"));
+
+    EXPECT_FALSE(pickWith(table.get(), {QStringLiteral("Ort")}, list, [](TZeb_FieldListDialogForm &form) {
+        form.CheckList->SetAllChecked(true);
+        return false;
+    }));
+    EXPECT_EQ(list, QStringLiteral("<FIELDNAME>,Ort,Plz"));
 }
 
 KALVO_INSTANTIATE_ENGINES(FieldPropertiesTest);
