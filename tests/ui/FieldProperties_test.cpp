@@ -2,6 +2,7 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Startup.h"
 #include "data/Zeb_DataSource.h"
+#include "data/Zeb_FieldConfigInput.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "support/FormTestSupport.h"
@@ -428,6 +429,56 @@ TEST_P(FieldPropertiesTest, PickFieldsOffersTheTablesFieldsAndAnswersTheTickedOn
         return false;
     }));
     EXPECT_EQ(list, QStringLiteral("<FIELDNAME>,Ort,Plz"));
+}
+
+TEST_P(FieldPropertiesTest, DistinctValuesAreCappedAndTheNamesQuoted)
+{
+    // Twelve towns, each twice, besides an empty and a missing one (the
+    // program stores an empty text as missing).
+    for (int i = 0; i < 26; ++i) {
+        const QVariant town = i < 24 ? QVariant(QStringLiteral("Ort%1").arg(i % 12, 2, 10, QLatin1Char('0')))
+                                     : (i == 24 ? QVariant(QString()) : QVariant());
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Kunden\" (\"KundenNr\", \"Ort\") VALUES (?, ?)"),
+                                {QStringLiteral("K%1").arg(i), town}))
+            << db->lastError().text().toStdString();
+    }
+    struct Case {
+        const char *name;
+        int cap;
+        QStringList values;
+        bool capped;
+    };
+    QStringList all;
+    for (int i = 0; i < 12; ++i)
+        all << QStringLiteral("Ort%1").arg(i, 2, 10, QLatin1Char('0'));
+    const Case cases[] = {
+        {"more values than the cap", 5, {"Ort00", "Ort01", "Ort02", "Ort03", "Ort04"}, true},
+        {"exactly as many as the cap", 12, all, false},
+        {"cap above the count", 100, all, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DistinctFieldValues found =
+            ReadDistinctFieldValues(db.get(), QStringLiteral("Kunden"), QStringLiteral("Ort"), c.cap);
+        EXPECT_TRUE(found.error.isEmpty()) << found.error.toStdString();
+        EXPECT_EQ(found.values, c.values);
+        EXPECT_EQ(found.capped, c.capped);
+        EXPECT_FALSE(found.cancelled);
+    }
+
+    int asked = 0;
+    const DistinctFieldValues stopped = ReadDistinctFieldValues(
+        db.get(), QStringLiteral("Kunden"), QStringLiteral("Ort"), 100, [&] { return ++asked > 3; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.values, QStringList({"Ort00", "Ort01", "Ort02"}));
+
+    // A name that cannot be quoted builds no statement at all.
+    const DistinctFieldValues refused = ReadDistinctFieldValues(
+        db.get(), QStringLiteral("Kunden"), QStringLiteral("Ort\" FROM \"Kunden\"; DELETE FROM \"Kunden\" --"), 100);
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_TRUE(refused.values.isEmpty());
+    table->refresh();
+    EXPECT_EQ(table->recordCount(), 26);
 }
 
 KALVO_INSTANTIATE_ENGINES(FieldPropertiesTest);
