@@ -6,6 +6,8 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_Startup.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
+#include "data/Zeb_DBNames.h"
 #include "data/Zeb_FieldConfigInput.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbDataSet.h"
@@ -428,9 +430,36 @@ TZeb_FieldPropertyFrame::TZeb_FieldPropertyFrame(QWidget *parent, TMaskEditBaseF
         lines.sort(Qt::CaseInsensitive);
         defaults_->setPlainText(lines.join(QLatin1Char('\n')));
     });
+    pickValues_ = new QPushButton(QStringLiteral("Auswahl"), extended);
+    connect(pickValues_, &QPushButton::clicked, this, &TZeb_FieldPropertyFrame::PickDefaultValues);
+    foundBox_ = new QGroupBox(QStringLiteral("Gefundene Elemente [0]"), extended);
+    // A plain list: values are shown as they are, a ":" in one is no width.
+    found_ = new QListWidget(foundBox_);
+    auto *checkAll = new QPushButton(QStringLiteral("Alle auswählen"), foundBox_);
+    auto *uncheckAll = new QPushButton(QStringLiteral("Alle abwählen"), foundBox_);
+    for (const auto &[button, state] : {std::pair{checkAll, Qt::Checked}, std::pair{uncheckAll, Qt::Unchecked}})
+        connect(button, &QPushButton::clicked, this, [this, state = state] {
+            for (int row = 0; row < found_->count(); ++row)
+                found_->item(row)->setCheckState(state);
+        });
+    auto *takeFound = new QPushButton(QStringLiteral("Übernehmen"), foundBox_);
+    connect(takeFound, &QPushButton::clicked, this, &TZeb_FieldPropertyFrame::TakeFoundValues);
+    auto *foundButtons = new QHBoxLayout;
+    foundButtons->addWidget(checkAll);
+    foundButtons->addWidget(uncheckAll);
+    foundButtons->addStretch();
+    foundButtons->addWidget(takeFound);
+    auto *foundLayout = new QVBoxLayout(foundBox_);
+    foundLayout->addWidget(found_, 1);
+    foundLayout->addLayout(foundButtons);
+    auto *defaultTools = new QHBoxLayout;
+    defaultTools->addWidget(sort);
+    defaultTools->addWidget(pickValues_);
+    defaultTools->addStretch();
     auto *extendedLayout = new QFormLayout(extended);
     extendedLayout->addRow(QStringLiteral("Standard Werte"), defaults_);
-    extendedLayout->addRow(QString(), sort);
+    extendedLayout->addRow(QString(), defaultTools);
+    extendedLayout->addRow(foundBox_);
     extendedLayout->addRow(QStringLiteral("Hilfetext"), hint_);
 
     securityPage_ = new QWidget(this);
@@ -601,6 +630,10 @@ void TZeb_FieldPropertyFrame::showProperties()
           static_cast<QWidget *>(invisibleStations_)})
         fieldOnly->setEnabled(!container &&
                               (!several || fieldOnly == readOnlyStations_ || fieldOnly == invisibleStations_));
+    pickValues_->setEnabled(!container && !several && control);
+    // Values found belong to the field they were read for.
+    found_->clear();
+    foundBox_->setTitle(QStringLiteral("Gefundene Elemente [0]"));
     maskCaption_->setEnabled(!several);
     height_->setEnabled(!several);
     width_->setEnabled(!several);
@@ -629,6 +662,49 @@ TZebFieldProperties TZeb_FieldPropertyFrame::edited(const TZebFieldProperties &b
     p.pictureMask = pictureMask_->text();
     p.defaults = defaults_->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return p;
+}
+
+void TZeb_FieldPropertyFrame::PickDefaultValues()
+{
+    const QList<QWidget *> chosen = Selected();
+    if (chosen.size() != 1 || isContainer(chosen.first()))
+        return;
+    DbDataSet *dataSet = GetControlDataSet(chosen.first());
+    if (!dataSet)
+        return;
+    ShowProgress(QStringLiteral("Auswahl"), kDistinctValueCap + 1);
+    int rows = 0;
+    const DistinctFieldValues found =
+        ReadDistinctFieldValues(dataSet->database(), GetTableName(dataSet, 0), GetControlFieldName(chosen.first()),
+                                kDistinctValueCap, [&rows] { return !UpdateProgress(++rows); });
+    CloseProgress();
+    if (!found.error.isEmpty()) {
+        ShowError(0, found.error);
+        return;
+    }
+    found_->clear();
+    for (const QString &value : found.values) {
+        auto *item = new QListWidgetItem(value, found_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    QString count = QString::number(found.values.size());
+    if (found.capped)
+        count += QStringLiteral(", weitere nicht gelesen");
+    else if (found.cancelled)
+        count += QStringLiteral(", abgebrochen");
+    foundBox_->setTitle(QStringLiteral("Gefundene Elemente [%1]").arg(count));
+}
+
+void TZeb_FieldPropertyFrame::TakeFoundValues()
+{
+    QStringList lines = defaults_->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype before = lines.size();
+    for (int row = 0; row < found_->count(); ++row)
+        if (found_->item(row)->checkState() == Qt::Checked)
+            lines << found_->item(row)->text();
+    if (lines.size() != before)
+        defaults_->setPlainText(lines.join(QLatin1Char('\n')));
 }
 
 void TZeb_FieldPropertyFrame::changed()

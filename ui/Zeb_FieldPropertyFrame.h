@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -102,6 +103,13 @@ public:
     void MoveSelected(int direction);
     void Apply();
     void Discard();
+    // "Auswahl": the values the chosen field's column holds, as a tick list
+    // under "Gefundene Elemente" (at most kDistinctValueCap of them; the
+    // progress window's "Abbrechen" stops the reading).
+    void PickDefaultValues();
+    // Appends the ticked values found to the default values.
+    void TakeFoundValues();
+    static constexpr int kDistinctValueCap = 500;
 
     QTabWidget *OrderPages() const { return orderPages_; }
     QListWidget *PageList(int index) const;
@@ -119,6 +127,8 @@ public:
     QSpinBox *WidthBox() const { return width_; }
     QPlainTextEdit *Defaults() const { return defaults_; }
     QPlainTextEdit *Hint() const { return hint_; }
+    QGroupBox *FoundBox() const { return foundBox_; }
+    QListWidget *FoundValues() const { return found_; }
     QLineEdit *ReadOnlyStations() const { return readOnlyStations_; }
     QLineEdit *InvisibleStations() const { return invisibleStations_; }
     QLineEdit *ConfirmPassword() const { return confirmPassword_; }
@@ -161,6 +171,9 @@ private:
     QSpinBox *width_ = nullptr;
     QPlainTextEdit *defaults_ = nullptr;
     QPlainTextEdit *hint_ = nullptr;
+    QGroupBox *foundBox_ = nullptr;
+    QListWidget *found_ = nullptr;
+    QPushButton *pickValues_ = nullptr;
     QLineEdit *readOnlyStations_ = nullptr;
     QLineEdit *invisibleStations_ = nullptr;
     QLineEdit *confirmPassword_ = nullptr;

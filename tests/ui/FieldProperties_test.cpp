@@ -481,4 +481,40 @@ TEST_P(FieldPropertiesTest, DistinctValuesAreCappedAndTheNamesQuoted)
     EXPECT_EQ(table->recordCount(), 26);
 }
 
+TEST_P(FieldPropertiesTest, AuswahlListsTheColumnsValuesAndAppendsTheTickedOnes)
+{
+    // More towns than the editor reads: the caption says the list is a part.
+    ASSERT_TRUE(db->beginTransaction());
+    for (int i = 0; i <= TZeb_FieldPropertyFrame::kDistinctValueCap; ++i)
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Kunden\" (\"KundenNr\", \"Ort\", \"Plz\") "
+                                               "VALUES (?, ?, ?)"),
+                                {QStringLiteral("K%1").arg(i), QStringLiteral("Ort%1").arg(i, 4, 10, QLatin1Char('0')),
+                                 i < 3 ? QStringLiteral("12:30") : QStringLiteral("8%1").arg(i % 2)}))
+            << db->lastError().text().toStdString();
+    ASSERT_TRUE(db->commit());
+    openMask(QStringLiteral("[INPUTDEFAULTS]\r\nPlz=99\r\n"));
+    const auto before = keysOf(fileName());
+    TZeb_FieldPropertyFrame frame(nullptr, mask.get(), control(QStringLiteral("Ort")));
+    frame.PickDefaultValues();
+    EXPECT_EQ(frame.FoundBox()->title(), QStringLiteral("Gefundene Elemente [500, weitere nicht gelesen]"));
+    EXPECT_EQ(frame.FoundValues()->count(), TZeb_FieldPropertyFrame::kDistinctValueCap);
+
+    // Another field: the values read for Ort are gone, those of Plz come in
+    // whole (a ":" is part of the value).
+    frame.Select(control(QStringLiteral("Plz")));
+    EXPECT_EQ(frame.FoundValues()->count(), 0);
+    frame.PickDefaultValues();
+    EXPECT_EQ(frame.FoundBox()->title(), QStringLiteral("Gefundene Elemente [3]"));
+    QStringList shown;
+    for (int row = 0; row < frame.FoundValues()->count(); ++row)
+        shown << frame.FoundValues()->item(row)->text();
+    EXPECT_EQ(shown, QStringList({"12:30", "80", "81"}));
+    frame.FoundValues()->item(0)->setCheckState(Qt::Checked);
+    frame.FoundValues()->item(2)->setCheckState(Qt::Checked);
+    frame.TakeFoundValues();
+    EXPECT_EQ(frame.Defaults()->toPlainText(), QStringLiteral("99\n12:30\n81"));
+    frame.Apply();
+    EXPECT_EQ(diff(before, keysOf(fileName())), QStringList({"+INPUTDEFAULTS/Plz=12:30,81,99"}));
+}
+
 KALVO_INSTANTIATE_ENGINES(FieldPropertiesTest);
