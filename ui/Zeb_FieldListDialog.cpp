@@ -61,8 +61,15 @@ QString TZeb_FieldListDialogForm::Picked() const
 bool PickFields(QWidget *parent, const DbDataSet *dataSet, const QStringList &current, QString &list, int columns,
                 const QString &help, const QStringList &extraItems, const QStringList &locked)
 {
-    TZeb_FieldListDialogForm form(parent, dataSet ? GetTableName(dataSet, 0) : QString(), FieldNamesOf(dataSet),
-                                  current, columns, help, extraItems, locked);
+    return PickFieldNames(parent, dataSet ? GetTableName(dataSet, 0) : QString(), FieldNamesOf(dataSet), current, list,
+                          columns, help, extraItems, locked);
+}
+
+bool PickFieldNames(QWidget *parent, const QString &tableName, const QStringList &fieldNames,
+                    const QStringList &current, QString &list, int columns, const QString &help,
+                    const QStringList &extraItems, const QStringList &locked)
+{
+    TZeb_FieldListDialogForm form(parent, tableName, fieldNames, current, columns, help, extraItems, locked);
     if (form.exec() != QDialog::Accepted)
         return false;
     list = form.Picked();

@@ -28,3 +28,7 @@ public:
 // `list` stays as it was when the dialog is closed otherwise.
 bool PickFields(QWidget *parent, const DbDataSet *dataSet, const QStringList &current, QString &list, int columns = 3,
                 const QString &help = QString(), const QStringList &extraItems = {}, const QStringList &locked = {});
+// The same on names given: `tableName` for the caption, `fieldNames` to tick.
+bool PickFieldNames(QWidget *parent, const QString &tableName, const QStringList &fieldNames,
+                    const QStringList &current, QString &list, int columns = 3, const QString &help = QString(),
+                    const QStringList &extraItems = {}, const QStringList &locked = {});

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -515,6 +516,71 @@ TEST_P(FieldPropertiesTest, AuswahlListsTheColumnsValuesAndAppendsTheTickedOnes)
     EXPECT_EQ(frame.Defaults()->toPlainText(), QStringLiteral("99\n12:30\n81"));
     frame.Apply();
     EXPECT_EQ(diff(before, keysOf(fileName())), QStringList({"+INPUTDEFAULTS/Plz=12:30,81,99"}));
+}
+
+TEST_P(FieldPropertiesTest, DataLinksAreShownSavedRenamedAndPicked)
+{
+    openMask(QStringLiteral("[DATALINKS]\r\nZLINK=Plz\r\nKUNDE=KundenNr:\"Nr\" = '<FIELDVALUE>'\r\n"
+                            "[KUNDE]\r\nSRCTable=Kunden\r\nSRCFields=Name,Ort+Plz\r\nDSTFields=Name,Ort+Plz\r\n"
+                            "[ZLINK]\r\nSRCTable=Orte\r\nFilter=x\r\n"));
+    TZeb_FieldPropertyFrame frame(nullptr, mask.get(), control(QStringLiteral("Name")));
+    ASSERT_EQ(frame.Links()->count(), 2);
+    EXPECT_EQ(frame.LinkName()->text(), QStringLiteral("ZLINK"));
+
+    // Choosing another link shows it; the one left is stored first.
+    frame.LinkCaption()->setText(QStringLiteral("Orte"));
+    frame.Links()->setCurrentRow(1);
+    EXPECT_EQ(frame.LinkName()->text(), QStringLiteral("KUNDE"));
+    EXPECT_EQ(frame.LinkTriggers()->text(), QStringLiteral("KundenNr"));
+    EXPECT_EQ(frame.LinkFilter()->toPlainText(), QStringLiteral("\"Nr\" = '<FIELDVALUE>'"));
+    ASSERT_EQ(frame.LinkFields()->rowCount(), 2);
+    EXPECT_EQ(frame.LinkFields()->item(1, 0)->text(), QStringLiteral("Ort+Plz"));
+    EXPECT_EQ(keysOf(fileName())["ZLINK/Caption"], QStringLiteral("Orte"));
+
+    // A cell of "this table": names of the other rows are locked, several
+    // ticked names are joined with "+".
+    QStringList locked;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *form = qobject_cast<TZeb_FieldListDialogForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        driver.stop();
+        QListWidget *rows = form->CheckList->List();
+        for (int row = 0; row < rows->count(); ++row) {
+            if (!rows->item(row)->flags().testFlag(Qt::ItemIsEnabled))
+                locked << rows->item(row)->text();
+            if (rows->item(row)->text() == QStringLiteral("Strasse"))
+                rows->item(row)->setCheckState(Qt::Checked);
+        }
+        form->accept();
+    });
+    driver.start(10);
+    frame.PickLinkCell(0, 1);
+    EXPECT_EQ(locked, QStringList({"Ort", "Plz"}));
+    EXPECT_EQ(frame.LinkFields()->item(0, 1)->text(), QStringLiteral("Name+Strasse"));
+
+    // "Übernehmen" stores the shown link: the filter moves out of DATALINKS.
+    frame.Apply();
+    auto keys = keysOf(fileName());
+    EXPECT_EQ(keys["DATALINKS/KUNDE"], QStringLiteral("KundenNr"));
+    EXPECT_EQ(keys["KUNDE/Filter"], QStringLiteral("\"Nr\" = '<FIELDVALUE>'"));
+    EXPECT_EQ(keys["KUNDE/DSTFields"], QStringLiteral("Name+Strasse,Ort+Plz"));
+
+    // Renaming moves the link; "Neu" adds one with a free name.
+    frame.LinkName()->setText(QStringLiteral("ADRESSE"));
+    frame.RenameLink();
+    frame.NewLink();
+    EXPECT_EQ(frame.LinkName()->text(), QStringLiteral("DATALINK3"));
+    keys = keysOf(fileName());
+    EXPECT_EQ(keys.count("KUNDE/SRCTable"), 0u);
+    EXPECT_EQ(keys.count("DATALINKS/KUNDE"), 0u);
+    EXPECT_EQ(keys["ADRESSE/DSTFields"], QStringLiteral("Name+Strasse,Ort+Plz"));
+    EXPECT_EQ(keys["DATALINKS/ADRESSE"], QStringLiteral("KundenNr"));
+    EXPECT_EQ(keys.count("DATALINKS/DATALINK3"), 1u);
+    frame.DeleteLink();
+    EXPECT_EQ(keysOf(fileName()).count("DATALINKS/DATALINK3"), 0u);
+    EXPECT_EQ(frame.Links()->count(), 2);
 }
 
 KALVO_INSTANTIATE_ENGINES(FieldPropertiesTest);
