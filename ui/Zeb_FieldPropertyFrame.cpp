@@ -35,7 +35,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -982,16 +981,18 @@ void TZeb_FieldPropertyFrame::DeleteLink()
 void TZeb_FieldPropertyFrame::PickLinkTriggers()
 {
     QString list;
-    if (PickFields(this, mask_ ? mask_->DataTable() : nullptr, linkTriggers_->text().split(QLatin1Char(',')), list))
-        linkTriggers_->setText(list);
+    if (!PickFields(this, mask_ ? mask_->DataTable() : nullptr, linkTriggers_->text().split(QLatin1Char(',')), list))
+        return;
+    linkTriggers_->setText(list);
     changed();
 }
 
 void TZeb_FieldPropertyFrame::PickLinkNextField()
 {
     QString list;
-    if (PickFields(this, mask_ ? mask_->DataTable() : nullptr, {linkNext_->text()}, list, 3))
-        linkNext_->setText(list.section(QLatin1Char(','), 0, 0));
+    if (!PickFields(this, mask_ ? mask_->DataTable() : nullptr, {linkNext_->text()}, list, 3))
+        return;
+    linkNext_->setText(list.section(QLatin1Char(','), 0, 0));
     changed();
 }
 
@@ -1017,6 +1018,7 @@ void TZeb_FieldPropertyFrame::PickLinkCell(int row, int column)
         linkFields_->setItem(row, column, item);
     }
     item->setText(list.split(QLatin1Char(','), Qt::SkipEmptyParts).join(QLatin1Char('+')));
+    changed();
 }
 
 void TZeb_FieldPropertyFrame::PickLinkFilterFields()
@@ -1028,6 +1030,7 @@ void TZeb_FieldPropertyFrame::PickLinkFilterFields()
     for (const QString &name : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
         text += QLatin1Char('"') + name + QStringLiteral("\" ");
     linkFilter_->textCursor().insertText(text);
+    changed();
 }
 
 void TZeb_FieldPropertyFrame::changed()
