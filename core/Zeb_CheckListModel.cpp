@@ -54,7 +54,7 @@ void TCheckListModel::SetCheckItems(const QStringList &checkList, const QStringL
         const QString name = NameOf(entry);
         if (name.isEmpty() || indexOfName(name) >= 0)
             continue;
-        items_ << Item{name, NumberOf(entry), Mark::Unchecked, false};
+        items_ << Item{name, NumberOf(entry), Mark::Unchecked, holdsName(disabledList, name)};
     }
     for (const QString &entry : checkList) {
         const QString name = NameOf(entry);
@@ -62,14 +62,13 @@ void TCheckListModel::SetCheckItems(const QStringList &checkList, const QStringL
             continue;
         const int index = indexOfName(name);
         if (index < 0) {
-            items_ << Item{name, NumberOf(entry), Mark::Unchecked, false};
+            items_ << Item{name, NumberOf(entry), Mark::Unchecked, holdsName(disabledList, name)};
             continue;
         }
         Item &item = items_[index];
         if (item.number == 0)
             item.number = NumberOf(entry);
         item.mark = !greyList.isEmpty() && holdsName(greyList, name) ? Mark::Greyed : Mark::Checked;
-        item.disabled = holdsName(disabledList, name);
     }
 }
 

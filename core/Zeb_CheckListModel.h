@@ -21,8 +21,8 @@ public:
 
     // The names of the order list first, in their order and unchecked; then
     // every name of the check list: a name already there is checked (greyed
-    // instead when a grey list is given and holds it) and disabled when the
-    // disabled list holds it, a new name is appended unchecked.
+    // instead when a grey list is given and holds it), a new name is appended
+    // unchecked. Every name the disabled list holds is disabled, ticked or not.
     void SetCheckItems(const QStringList &checkList, const QStringList &orderList, const QStringList &disabledList = {},
                        const QStringList &greyList = {});
 

@@ -12,6 +12,7 @@
 #include "data/engine/Zeb_DbSqlTokenizer.h"
 
 #include <QList>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -151,4 +152,118 @@ bool RunDataLink(DbDataSet *source, DbDataSet *target, const QString &linkText, 
     if (post)
         DatasetPost(target);
     return copied;
+}
+
+// ---- editing the links of a table settings file
+
+namespace {
+
+const QString kDataLinks = QStringLiteral("DATALINKS");
+
+QString readKey(tZeb_IniFile *settings, const QString &section, const QString &key)
+{
+    return settings->ReadString(section, key, QString());
+}
+
+// DATALINKS again, its keys in sorted order.
+void sortDataLinks(tZeb_IniFile *settings)
+{
+    QStringList keys = settings->ReadSection(kDataLinks);
+    keys.sort(Qt::CaseInsensitive);
+    QList<std::pair<QString, QString>> entries;
+    for (const QString &key : std::as_const(keys))
+        entries << std::pair{key, readKey(settings, kDataLinks, key)};
+    settings->EraseSection(kDataLinks);
+    for (const auto &[key, value] : std::as_const(entries))
+        settings->WriteString(kDataLinks, key, value);
+}
+
+} // namespace
+
+QStringList DataLinkNames(tZeb_IniFile *settings)
+{
+    QStringList names;
+    if (!settings)
+        return names;
+    for (const QString &key : settings->ReadSection(kDataLinks))
+        if (!key.startsWith(QLatin1Char(';')))
+            names << key;
+    return names;
+}
+
+DataLinkSettings ReadDataLinkSettings(tZeb_IniFile *settings, const QString &name)
+{
+    DataLinkSettings link;
+    link.name = name;
+    if (!settings || name.isEmpty())
+        return link;
+    const QString value = readKey(settings, kDataLinks, name);
+    link.triggerFields = value.section(QLatin1Char(':'), 0, 0).trimmed();
+    link.filter = readKey(settings, name, QStringLiteral("Filter"));
+    if (link.filter.isEmpty())
+        link.filter = value.section(QLatin1Char(':'), 1).trimmed();
+    link.caption = readKey(settings, name, QStringLiteral("Caption"));
+    link.sourceTable = readKey(settings, name, QStringLiteral("SRCTable"));
+    link.showList = TextToBool(readKey(settings, name, QStringLiteral("ShowList")), false);
+    link.nextInputField = readKey(settings, name, QStringLiteral("NextInputField"));
+    link.sourceFields = readKey(settings, name, QStringLiteral("SRCFields")).split(QLatin1Char(','));
+    link.targetFields = readKey(settings, name, QStringLiteral("DSTFields")).split(QLatin1Char(','));
+    // One row per position of either list.
+    const qsizetype rows = std::max(link.sourceFields.size(), link.targetFields.size());
+    while (link.sourceFields.size() < rows)
+        link.sourceFields << QString();
+    while (link.targetFields.size() < rows)
+        link.targetFields << QString();
+    if (rows == 1 && link.sourceFields.first().isEmpty() && link.targetFields.first().isEmpty()) {
+        link.sourceFields.clear();
+        link.targetFields.clear();
+    }
+    return link;
+}
+
+void WriteDataLinkSettings(tZeb_IniFile *settings, const DataLinkSettings &link)
+{
+    if (!settings || link.name.trimmed().isEmpty())
+        return;
+    const QString &name = link.name;
+    settings->WriteString(kDataLinks, name, link.triggerFields.trimmed());
+    settings->WriteString(name, QStringLiteral("SRCTable"), link.sourceTable);
+    settings->WriteString(name, QStringLiteral("Filter"),
+                          link.filter.split(QLatin1Char('\n')).join(QLatin1Char(' ')).simplified());
+    settings->WriteString(name, QStringLiteral("Caption"), link.caption);
+    settings->WriteString(name, QStringLiteral("SRCFields"), link.sourceFields.join(QLatin1Char(',')));
+    settings->WriteString(name, QStringLiteral("DSTFields"), link.targetFields.join(QLatin1Char(',')));
+    settings->WriteString(name, QStringLiteral("ShowList"), link.showList ? QStringLiteral("1") : QStringLiteral("0"));
+    settings->WriteString(name, QStringLiteral("NextInputField"), link.nextInputField);
+    sortDataLinks(settings);
+}
+
+void RenameDataLink(tZeb_IniFile *settings, const QString &oldName, const DataLinkSettings &link)
+{
+    if (!settings || link.name.trimmed().isEmpty())
+        return;
+    DeleteDataLink(settings, oldName);
+    WriteDataLinkSettings(settings, link);
+}
+
+void DeleteDataLink(tZeb_IniFile *settings, const QString &name)
+{
+    if (!settings || name.isEmpty())
+        return;
+    settings->EraseSection(name);
+    settings->DeleteKey(kDataLinks, name);
+}
+
+QString NewDataLinkName(tZeb_IniFile *settings)
+{
+    const QStringList taken = settings ? settings->ReadSection(kDataLinks) : QStringList();
+    const qsizetype sections = settings ? settings->ReadSections().size() : 0;
+    // After a deletion count + 1 can be taken already: the next free number.
+    // Every key and section blocks one number at most, so one is free here.
+    for (qsizetype number = taken.size() + 1; number <= 2 * taken.size() + sections + 1; ++number) {
+        const QString name = QStringLiteral("DATALINK") + QString::number(number);
+        if (!taken.contains(name, Qt::CaseInsensitive) && !(settings && settings->SectionExists(name)))
+            return name;
+    }
+    return QString();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DbDataSet;
+class tZeb_IniFile;
 
 // Data links: a field of the record being edited fills other fields from the
 // current record of another table. Each link is a section of the table
@@ -41,3 +43,31 @@ DataLinkText ExpandDataLinkFilter(const QString &filter, const QString &fieldNam
 // settings, which CopyFields then copies. With `post` the target is posted.
 // Nothing happens when the source has no records; false when nothing was copied.
 bool RunDataLink(DbDataSet *source, DbDataSet *target, const QString &linkText, bool post);
+
+// ---- editing the links of a table settings file
+
+// One link as the field properties editor shows it.
+struct DataLinkSettings {
+    QString name;
+    QString triggerFields; // the DATALINKS value: the fields that start the link
+    QString filter;        // Filter of the section, else the part after ":" of the DATALINKS value
+    QString caption;
+    QString sourceTable;
+    bool showList = false;
+    QString nextInputField;
+    QStringList sourceFields; // SRCFields, one entry a row of the copy list
+    QStringList targetFields; // DSTFields, row by row beside them
+};
+
+// The keys of DATALINKS, except those beginning with ";".
+QStringList DataLinkNames(tZeb_IniFile *settings);
+DataLinkSettings ReadDataLinkSettings(tZeb_IniFile *settings, const QString &name);
+// Stores the link: the DATALINKS value holds only the trigger fields, the
+// section its other keys (the filter's lines joined with blanks); DATALINKS
+// is then rewritten sorted by key. The file is not saved.
+void WriteDataLinkSettings(tZeb_IniFile *settings, const DataLinkSettings &link);
+// Stores the link under link.name and removes `oldName` (section and key).
+void RenameDataLink(tZeb_IniFile *settings, const QString &oldName, const DataLinkSettings &link);
+void DeleteDataLink(tZeb_IniFile *settings, const QString &name);
+// "DATALINK" + (number of links + 1).
+QString NewDataLinkName(tZeb_IniFile *settings);

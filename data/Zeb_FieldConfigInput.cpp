@@ -4,7 +4,11 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_TextUtils.h"
 #include "data/Zeb_DBFunctionsFields.h"
+#include "data/Zeb_DBSQLRun.h"
 #include "data/engine/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbField.h"
+#include "data/engine/Zeb_DbQuery.h"
+#include "data/engine/Zeb_DbSqlText.h"
 
 namespace {
 
@@ -101,4 +105,43 @@ QString GetDatePicture(const DbFieldDef &field, tZeb_IniFile *settings)
         picture.replace(QLatin1Char('M'), QLatin1Char('n'));
     }
     return picture;
+}
+
+DistinctFieldValues ReadDistinctFieldValues(DbDatabase *database, const QString &tableName, const QString &fieldName,
+                                            int cap, const std::function<bool()> &cancelled)
+{
+    DistinctFieldValues result;
+    const QString table = QuoteSqlIdentifier(tableName);
+    const QString field = QuoteSqlIdentifier(fieldName);
+    if (!database || table.isEmpty() || field.isEmpty() || cap < 1) {
+        result.error = QStringLiteral("Keine Werte lesbar: ") + tableName + QLatin1Char('.') + fieldName;
+        return result;
+    }
+    DbQuery query(database);
+    // The cap is a number of ours, not outside input; one row more tells
+    // whether the column holds more.
+    const QString sql = QStringLiteral("SELECT DISTINCT ") + field + QStringLiteral(" FROM ") + table +
+                        QStringLiteral(" WHERE ") + field + QStringLiteral(" IS NOT NULL ORDER BY ") + field +
+                        QStringLiteral(" LIMIT ") + QString::number(cap + 1);
+    EDatabaseError error;
+    if (RunQueryQuietly(&query, sql, QString(), QString(), true, QStringLiteral("FILTER.SQL"), &error) < 0) {
+        result.error = error.text();
+        return result;
+    }
+    int rows = 0;
+    for (bool more = query.first(); more; more = query.next()) {
+        if (cancelled && cancelled()) {
+            result.cancelled = true;
+            break;
+        }
+        if (++rows > cap) {
+            result.capped = true;
+            break;
+        }
+        const QString value = query.field(0)->asString().trimmed();
+        if (!value.isEmpty())
+            result.values << value;
+    }
+    query.close();
+    return result;
 }

@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 #include <QtCore/qnamespace.h>
+#include <functional>
 
 class DbDataSet;
+class DbDatabase;
 class tZeb_IniFile;
 
 // INPUTDEFAULTS of a field, from the table settings file or else the program
@@ -15,6 +17,20 @@ class tZeb_IniFile;
 QString InputDefaultsOf(const QString &fieldName, tZeb_IniFile *settings);
 // The pick list: the items without the brackets.
 QStringList InputDefaultItems(const QString &fieldName, tZeb_IniFile *settings);
+// The values a column holds, offered as default values of its field.
+struct DistinctFieldValues {
+    QStringList values;     // non-empty, in the order of the values, at most the cap
+    bool capped = false;    // the column holds more than the cap: values is a part
+    bool cancelled = false; // `cancelled` answered true before the end
+    QString error;          // a name that cannot stand in SQL, or the engine's error
+};
+// Reads the distinct values of `fieldName` in `tableName` with one statement
+// (log name "FILTER.SQL") that asks for no more than cap + 1 rows, so a column
+// of a million different values costs no more than one of `cap`. The names are
+// quoted; `cancelled` is asked between the rows read.
+DistinctFieldValues ReadDistinctFieldValues(DbDatabase *database, const QString &tableName, const QString &fieldName,
+                                            int cap, const std::function<bool()> &cancelled = {});
+
 // The position in the tab order: key parent name + ".TabOrder" of the
 // section, else TabOrder; -1 when neither is set.
 int GetTabOrder(const QString &section, const QString &parentName, tZeb_IniFile *settings);

@@ -6,23 +6,32 @@
 #include "core/Zeb_Log.h"
 #include "core/Zeb_Startup.h"
 #include "core/Zeb_TextUtils.h"
+#include "core/Zeb_UserInterface.h"
+#include "data/Zeb_DBFunctionsTables.h"
+#include "data/Zeb_DBNames.h"
+#include "data/Zeb_FieldConfigDataLink.h"
 #include "data/Zeb_FieldConfigInput.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbDataSet.h"
+#include "data/engine/Zeb_DbDatabase.h"
 #include "data/engine/Zeb_DbField.h"
+#include "ui/Zeb_ColumnChooser.h"
 #include "ui/Zeb_DBFunctionsControls.h"
 #include "ui/Zeb_DB_MaskEditBaseFrame.h"
 #include "ui/Zeb_DB_MaskInputFrameUnit.h"
 #include "ui/Zeb_FieldConfigControls.h"
 #include "ui/Zeb_FieldConfigStyle.h"
+#include "ui/Zeb_FieldListDialog.h"
 #include "ui/Zeb_MaskEdit.h"
 #include "ui/Zeb_PasswordReveal.h"
 #include "ui/Zeb_PictureMaskForm.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,6 +39,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -95,6 +105,32 @@ QString parentName(const QWidget *widget)
 {
     return widget->parentWidget() ? widget->parentWidget()->objectName() : QString();
 }
+
+// Calls `action` on a double click into the watched widget.
+class DoubleClicks : public QObject {
+public:
+    DoubleClicks(QWidget *watched, std::function<void()> action) : QObject(watched), action_(std::move(action))
+    {
+        watched->installEventFilter(this);
+        if (auto *area = qobject_cast<QAbstractScrollArea *>(watched))
+            area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonDblClick)
+            return QObject::eventFilter(watched, event);
+        action_();
+        return true;
+    }
+
+private:
+    std::function<void()> action_;
+};
+
+const QStringList kLinkPlaceholders{QStringLiteral("<FIELDNAME>"), QStringLiteral("<FIELDVALUE>"),
+                                    QStringLiteral("<FIELDVALUE*>")};
 
 } // namespace
 
@@ -428,9 +464,36 @@ TZeb_FieldPropertyFrame::TZeb_FieldPropertyFrame(QWidget *parent, TMaskEditBaseF
         lines.sort(Qt::CaseInsensitive);
         defaults_->setPlainText(lines.join(QLatin1Char('\n')));
     });
+    pickValues_ = new QPushButton(QStringLiteral("Auswahl"), extended);
+    connect(pickValues_, &QPushButton::clicked, this, &TZeb_FieldPropertyFrame::PickDefaultValues);
+    foundBox_ = new QGroupBox(QStringLiteral("Gefundene Elemente [0]"), extended);
+    // A plain list: values are shown as they are, a ":" in one is no width.
+    found_ = new QListWidget(foundBox_);
+    auto *checkAll = new QPushButton(QStringLiteral("Alle auswählen"), foundBox_);
+    auto *uncheckAll = new QPushButton(QStringLiteral("Alle abwählen"), foundBox_);
+    for (const auto &[button, state] : {std::pair{checkAll, Qt::Checked}, std::pair{uncheckAll, Qt::Unchecked}})
+        connect(button, &QPushButton::clicked, this, [this, state = state] {
+            for (int row = 0; row < found_->count(); ++row)
+                found_->item(row)->setCheckState(state);
+        });
+    auto *takeFound = new QPushButton(QStringLiteral("Übernehmen"), foundBox_);
+    connect(takeFound, &QPushButton::clicked, this, &TZeb_FieldPropertyFrame::TakeFoundValues);
+    auto *foundButtons = new QHBoxLayout;
+    foundButtons->addWidget(checkAll);
+    foundButtons->addWidget(uncheckAll);
+    foundButtons->addStretch();
+    foundButtons->addWidget(takeFound);
+    auto *foundLayout = new QVBoxLayout(foundBox_);
+    foundLayout->addWidget(found_, 1);
+    foundLayout->addLayout(foundButtons);
+    auto *defaultTools = new QHBoxLayout;
+    defaultTools->addWidget(sort);
+    defaultTools->addWidget(pickValues_);
+    defaultTools->addStretch();
     auto *extendedLayout = new QFormLayout(extended);
     extendedLayout->addRow(QStringLiteral("Standard Werte"), defaults_);
-    extendedLayout->addRow(QString(), sort);
+    extendedLayout->addRow(QString(), defaultTools);
+    extendedLayout->addRow(foundBox_);
     extendedLayout->addRow(QStringLiteral("Hilfetext"), hint_);
 
     securityPage_ = new QWidget(this);
@@ -450,6 +513,7 @@ TZeb_FieldPropertyFrame::TZeb_FieldPropertyFrame(QWidget *parent, TMaskEditBaseF
     properties->addTab(standard, QStringLiteral("Standard"));
     properties->addTab(extended, QStringLiteral("Erweitert"));
     properties->addTab(securityPage_, QStringLiteral("Sicherheit"));
+    properties->addTab(buildLinkPage(), QStringLiteral("Datalinks"));
 
     apply_ = new QPushButton(QStringLiteral("Übernehmen"), this);
     discard_ = new QPushButton(QStringLiteral("verwerfen"), this);
@@ -485,6 +549,7 @@ TZeb_FieldPropertyFrame::TZeb_FieldPropertyFrame(QWidget *parent, TMaskEditBaseF
         if (Selected().isEmpty() && !pages_.isEmpty() && !pages_.first().entries.isEmpty())
             Select(pages_.first().entries.first());
     }
+    fillLinks(QString());
     apply_->setEnabled(false);
     discard_->setEnabled(false);
 }
@@ -601,6 +666,10 @@ void TZeb_FieldPropertyFrame::showProperties()
           static_cast<QWidget *>(invisibleStations_)})
         fieldOnly->setEnabled(!container &&
                               (!several || fieldOnly == readOnlyStations_ || fieldOnly == invisibleStations_));
+    pickValues_->setEnabled(!container && !several && control);
+    // Values found belong to the field they were read for.
+    found_->clear();
+    foundBox_->setTitle(QStringLiteral("Gefundene Elemente [0]"));
     maskCaption_->setEnabled(!several);
     height_->setEnabled(!several);
     width_->setEnabled(!several);
@@ -629,6 +698,339 @@ TZebFieldProperties TZeb_FieldPropertyFrame::edited(const TZebFieldProperties &b
     p.pictureMask = pictureMask_->text();
     p.defaults = defaults_->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     return p;
+}
+
+void TZeb_FieldPropertyFrame::PickDefaultValues()
+{
+    const QList<QWidget *> chosen = Selected();
+    if (chosen.size() != 1 || isContainer(chosen.first()))
+        return;
+    DbDataSet *dataSet = GetControlDataSet(chosen.first());
+    if (!dataSet)
+        return;
+    ShowProgress(QStringLiteral("Auswahl"), kDistinctValueCap + 1);
+    int rows = 0;
+    const DistinctFieldValues found =
+        ReadDistinctFieldValues(dataSet->database(), GetTableName(dataSet, 0), GetControlFieldName(chosen.first()),
+                                kDistinctValueCap, [&rows] { return !UpdateProgress(++rows); });
+    CloseProgress();
+    if (!found.error.isEmpty()) {
+        ShowError(0, found.error);
+        return;
+    }
+    found_->clear();
+    for (const QString &value : found.values) {
+        auto *item = new QListWidgetItem(value, found_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    QString count = QString::number(found.values.size());
+    if (found.capped)
+        count += QStringLiteral(", weitere nicht gelesen");
+    else if (found.cancelled)
+        count += QStringLiteral(", abgebrochen");
+    foundBox_->setTitle(QStringLiteral("Gefundene Elemente [%1]").arg(count));
+}
+
+void TZeb_FieldPropertyFrame::TakeFoundValues()
+{
+    QStringList lines = defaults_->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const qsizetype before = lines.size();
+    for (int row = 0; row < found_->count(); ++row)
+        if (found_->item(row)->checkState() == Qt::Checked)
+            lines << found_->item(row)->text();
+    if (lines.size() != before)
+        defaults_->setPlainText(lines.join(QLatin1Char('\n')));
+}
+
+void TZeb_FieldPropertyFrame::writeFile()
+{
+    if (settings_ && !settings_->UpdateFile())
+        Log(0,
+            QStringLiteral("Inifile not saved: ") + settings_->FileName() + QLatin1Char(' ') + settings_->ErrorText(),
+            LOG_ERROR);
+}
+
+// ---- data links
+
+QWidget *TZeb_FieldPropertyFrame::buildLinkPage()
+{
+    auto *page = new QWidget(this);
+    links_ = new QListWidget(page);
+    linkName_ = new QLineEdit(page);
+    linkTriggers_ = new QLineEdit(page);
+    linkFilter_ = new QPlainTextEdit(page);
+    linkCaption_ = new QLineEdit(page);
+    linkTable_ = new QComboBox(page);
+    linkTable_->setEditable(true);
+    if (mask_ && mask_->DataTable() && mask_->DataTable()->database())
+        linkTable_->addItems(ListDataTables(mask_->DataTable()->database(), true, true));
+    linkShowList_ = new QCheckBox(QStringLiteral("Liste immer anzeigen"), page);
+    linkNext_ = new QLineEdit(page);
+    linkFields_ = new QTableWidget(0, 2, page);
+    linkFields_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // A double click picks fields; typing still edits a cell.
+    linkFields_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    auto *newLink = new QPushButton(QStringLiteral("Neu"), page);
+    auto *renameLink = new QPushButton(QStringLiteral("Umbenennen"), page);
+    auto *deleteLink = new QPushButton(QStringLiteral("Löschen"), page);
+    auto *addRow = new QToolButton(page);
+    addRow->setText(QStringLiteral("+"));
+    addRow->setToolTip(QStringLiteral("Zeile anfügen"));
+    auto *removeRow = new QToolButton(page);
+    removeRow->setText(QStringLiteral("-"));
+    removeRow->setToolTip(QStringLiteral("Zeile löschen"));
+
+    connect(links_, &QListWidget::currentTextChanged, this, [this](const QString &name) {
+        if (!showingLink_ && name != shownLink_) {
+            SaveShownLink();
+            ShowLink(name);
+        }
+    });
+    connect(newLink, &QPushButton::clicked, this, &TZeb_FieldPropertyFrame::NewLink);
+    connect(renameLink, &QPushButton::clicked, this, &TZeb_FieldPropertyFrame::RenameLink);
+    connect(deleteLink, &QPushButton::clicked, this, &TZeb_FieldPropertyFrame::DeleteLink);
+    connect(addRow, &QToolButton::clicked, this, [this] {
+        linkFields_->insertRow(linkFields_->rowCount());
+        changed();
+    });
+    connect(removeRow, &QToolButton::clicked, this, [this] {
+        if (linkFields_->currentRow() >= 0) {
+            linkFields_->removeRow(linkFields_->currentRow());
+            changed();
+        }
+    });
+    connect(linkFields_, &QTableWidget::cellDoubleClicked, this, &TZeb_FieldPropertyFrame::PickLinkCell);
+    connect(linkFields_, &QTableWidget::cellChanged, this, [this] {
+        if (!showingLink_)
+            changed();
+    });
+    connect(linkTable_, &QComboBox::currentTextChanged, this, [this](const QString &source) {
+        linkFields_->setHorizontalHeaderLabels({source + QStringLiteral(" -->"), tableName()});
+        if (!showingLink_)
+            changed();
+    });
+    new DoubleClicks(linkTriggers_, [this] { PickLinkTriggers(); });
+    new DoubleClicks(linkNext_, [this] { PickLinkNextField(); });
+    new DoubleClicks(linkFilter_, [this] { PickLinkFilterFields(); });
+    for (QLineEdit *edit : {linkName_, linkTriggers_, linkCaption_, linkNext_})
+        connect(edit, &QLineEdit::textEdited, this, [this] { changed(); });
+    connect(linkFilter_, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showingLink_)
+            changed();
+    });
+    connect(linkShowList_, &QCheckBox::toggled, this, [this] {
+        if (!showingLink_)
+            changed();
+    });
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Name"), linkName_);
+    form->addRow(QStringLiteral("Datalinkfelder"), linkTriggers_);
+    form->addRow(QStringLiteral("Tabelle"), linkTable_);
+    form->addRow(QStringLiteral("Filter"), linkFilter_);
+    form->addRow(QStringLiteral("Überschrift"), linkCaption_);
+    form->addRow(QString(), linkShowList_);
+    form->addRow(QStringLiteral("nächstes Eingabefeld"), linkNext_);
+    auto *rows = new QHBoxLayout;
+    rows->addWidget(addRow);
+    rows->addWidget(removeRow);
+    rows->addStretch();
+    auto *copyBox = new QGroupBox(QStringLiteral("Übernahmefelder"), page);
+    auto *copyLayout = new QVBoxLayout(copyBox);
+    copyLayout->addWidget(linkFields_, 1);
+    copyLayout->addLayout(rows);
+    auto *listButtons = new QHBoxLayout;
+    listButtons->addWidget(newLink);
+    listButtons->addWidget(renameLink);
+    listButtons->addWidget(deleteLink);
+    auto *left = new QVBoxLayout;
+    left->addWidget(links_, 1);
+    left->addLayout(listButtons);
+    auto *right = new QVBoxLayout;
+    right->addLayout(form);
+    right->addWidget(copyBox, 1);
+    auto *layout = new QHBoxLayout(page);
+    layout->addLayout(left, 1);
+    layout->addLayout(right, 2);
+    return page;
+}
+
+QString TZeb_FieldPropertyFrame::tableName() const
+{
+    return mask_ && mask_->DataTable() ? GetTableName(mask_->DataTable(), 0) : QString();
+}
+
+QStringList TZeb_FieldPropertyFrame::sourceFieldNames() const
+{
+    QStringList names;
+    DbDatabase *database = mask_ && mask_->DataTable() ? mask_->DataTable()->database() : nullptr;
+    const QString source = linkTable_->currentText().trimmed();
+    if (!database || source.isEmpty())
+        return names;
+    if (const std::optional<DbTableDef> def = database->tableDef(source))
+        for (const DbFieldDef &field : def->fields())
+            names << field.name;
+    return names;
+}
+
+void TZeb_FieldPropertyFrame::fillLinks(const QString &select)
+{
+    showingLink_ = true;
+    links_->clear();
+    links_->addItems(DataLinkNames(settings_));
+    showingLink_ = false;
+    const QList<QListWidgetItem *> wanted = links_->findItems(select, Qt::MatchFixedString);
+    QListWidgetItem *item = wanted.isEmpty() ? links_->item(0) : wanted.first();
+    shownLink_.clear();
+    showingLink_ = true;
+    links_->setCurrentItem(item);
+    showingLink_ = false;
+    ShowLink(item ? item->text() : QString());
+}
+
+void TZeb_FieldPropertyFrame::setLinkRows(const QStringList &sources, const QStringList &targets)
+{
+    const bool wasShowing = showingLink_;
+    showingLink_ = true;
+    linkFields_->setRowCount(int(std::max(sources.size(), targets.size())));
+    for (int row = 0; row < linkFields_->rowCount(); ++row) {
+        linkFields_->setItem(row, 0, new QTableWidgetItem(sources.value(row)));
+        linkFields_->setItem(row, 1, new QTableWidgetItem(targets.value(row)));
+    }
+    linkFields_->setHorizontalHeaderLabels({linkTable_->currentText() + QStringLiteral(" -->"), tableName()});
+    showingLink_ = wasShowing;
+}
+
+void TZeb_FieldPropertyFrame::ShowLink(const QString &name)
+{
+    const DataLinkSettings link = ReadDataLinkSettings(settings_, name);
+    showingLink_ = true;
+    shownLink_ = name;
+    linkName_->setText(name);
+    linkTriggers_->setText(link.triggerFields);
+    linkFilter_->setPlainText(link.filter);
+    linkCaption_->setText(link.caption);
+    linkTable_->setCurrentText(link.sourceTable);
+    linkShowList_->setChecked(link.showList);
+    linkNext_->setText(link.nextInputField);
+    setLinkRows(link.sourceFields, link.targetFields);
+    showingLink_ = false;
+}
+
+void TZeb_FieldPropertyFrame::SaveShownLink()
+{
+    if (!settings_ || shownLink_.isEmpty())
+        return;
+    DataLinkSettings link;
+    link.name = shownLink_;
+    link.triggerFields = linkTriggers_->text();
+    link.filter = linkFilter_->toPlainText();
+    link.caption = linkCaption_->text();
+    link.sourceTable = linkTable_->currentText().trimmed();
+    link.showList = linkShowList_->isChecked();
+    link.nextInputField = linkNext_->text().trimmed();
+    for (int row = 0; row < linkFields_->rowCount(); ++row) {
+        const QTableWidgetItem *source = linkFields_->item(row, 0);
+        const QTableWidgetItem *target = linkFields_->item(row, 1);
+        link.sourceFields << (source ? source->text().trimmed() : QString());
+        link.targetFields << (target ? target->text().trimmed() : QString());
+    }
+    WriteDataLinkSettings(settings_, link);
+    writeFile();
+}
+
+void TZeb_FieldPropertyFrame::NewLink()
+{
+    SaveShownLink();
+    const QString name = NewDataLinkName(settings_);
+    if (name.isEmpty())
+        return;
+    DataLinkSettings link;
+    link.name = name;
+    WriteDataLinkSettings(settings_, link);
+    writeFile();
+    fillLinks(name);
+}
+
+void TZeb_FieldPropertyFrame::RenameLink()
+{
+    const QString name = linkName_->text().trimmed();
+    if (shownLink_.isEmpty() || name.isEmpty() || name.compare(shownLink_, Qt::CaseInsensitive) == 0)
+        return;
+    const QString old = shownLink_;
+    SaveShownLink();
+    DataLinkSettings link = ReadDataLinkSettings(settings_, old);
+    link.name = name;
+    RenameDataLink(settings_, old, link);
+    shownLink_.clear();
+    fillLinks(name);
+    SaveShownLink();
+}
+
+void TZeb_FieldPropertyFrame::DeleteLink()
+{
+    if (shownLink_.isEmpty())
+        return;
+    DeleteDataLink(settings_, shownLink_);
+    shownLink_.clear();
+    writeFile();
+    fillLinks(QString());
+}
+
+void TZeb_FieldPropertyFrame::PickLinkTriggers()
+{
+    QString list;
+    if (!PickFields(this, mask_ ? mask_->DataTable() : nullptr, linkTriggers_->text().split(QLatin1Char(',')), list))
+        return;
+    linkTriggers_->setText(list);
+    changed();
+}
+
+void TZeb_FieldPropertyFrame::PickLinkNextField()
+{
+    QString list;
+    if (!PickFields(this, mask_ ? mask_->DataTable() : nullptr, {linkNext_->text()}, list, 3))
+        return;
+    linkNext_->setText(list.section(QLatin1Char(','), 0, 0));
+    changed();
+}
+
+void TZeb_FieldPropertyFrame::PickLinkCell(int row, int column)
+{
+    const bool source = column == 0;
+    const QStringList names = source ? sourceFieldNames() : FieldNamesOf(mask_ ? mask_->DataTable() : nullptr);
+    // A name another row of the column copies already cannot be picked again.
+    QStringList locked;
+    for (int other = 0; other < linkFields_->rowCount(); ++other)
+        if (other != row && linkFields_->item(other, column))
+            for (const QString &name : linkFields_->item(other, column)->text().split(QLatin1Char('+')))
+                if (!name.trimmed().isEmpty())
+                    locked << name.trimmed();
+    QTableWidgetItem *item = linkFields_->item(row, column);
+    QString list;
+    if (!PickFieldNames(this, source ? linkTable_->currentText() : tableName(), names,
+                        item ? item->text().split(QLatin1Char('+')) : QStringList(), list, 3, QString(),
+                        kLinkPlaceholders, locked))
+        return;
+    if (!item) {
+        item = new QTableWidgetItem;
+        linkFields_->setItem(row, column, item);
+    }
+    item->setText(list.split(QLatin1Char(','), Qt::SkipEmptyParts).join(QLatin1Char('+')));
+    changed();
+}
+
+void TZeb_FieldPropertyFrame::PickLinkFilterFields()
+{
+    QString list;
+    if (!PickFieldNames(this, linkTable_->currentText(), sourceFieldNames(), {}, list))
+        return;
+    QString text;
+    for (const QString &name : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        text += QLatin1Char('"') + name + QStringLiteral("\" ");
+    linkFilter_->textCursor().insertText(text);
+    changed();
 }
 
 void TZeb_FieldPropertyFrame::changed()
@@ -698,11 +1100,9 @@ void TZeb_FieldPropertyFrame::Apply()
         WriteInputOrder(settings_, pages_);
         orderChanged_ = false;
     }
+    SaveShownLink();
     settings_->EraseSection(QStringLiteral("Browser"));
-    if (!settings_->UpdateFile())
-        Log(0,
-            QStringLiteral("Inifile not saved: ") + settings_->FileName() + QLatin1Char(' ') + settings_->ErrorText(),
-            LOG_ERROR);
+    writeFile();
     refreshMask(chosen);
     apply_->setEnabled(false);
     discard_->setEnabled(false);
@@ -748,6 +1148,7 @@ void TZeb_FieldPropertyFrame::Discard()
         Select(current);
     showProperties();
     refreshMask({});
+    fillLinks(shownLink_);
     apply_->setEnabled(false);
     discard_->setEnabled(false);
 }

@@ -9,6 +9,9 @@
 #include <QStringList>
 
 class QCheckBox;
+class QComboBox;
+class QTableWidget;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -102,6 +105,29 @@ public:
     void MoveSelected(int direction);
     void Apply();
     void Discard();
+    // "Auswahl": the values the chosen field's column holds, as a tick list
+    // under "Gefundene Elemente" (at most kDistinctValueCap of them; the
+    // progress window's "Abbrechen" stops the reading).
+    void PickDefaultValues();
+    // Appends the ticked values found to the default values.
+    void TakeFoundValues();
+    static constexpr int kDistinctValueCap = 500;
+
+    // Page "Datalinks": the shown link is stored (and the file written)
+    // before another is shown, by "Übernehmen" and before a rename.
+    void ShowLink(const QString &name);
+    void SaveShownLink();
+    // "Neu": DATALINK + a free number; "Umbenennen": the shown link under the
+    // name field's text; "Löschen": the shown link's section and key.
+    void NewLink();
+    void RenameLink();
+    void DeleteLink();
+    // The double clicks: the field list dialog on "Datalinkfelder", the next
+    // input field, a cell of the copy list and the filter.
+    void PickLinkTriggers();
+    void PickLinkNextField();
+    void PickLinkCell(int row, int column);
+    void PickLinkFilterFields();
 
     QTabWidget *OrderPages() const { return orderPages_; }
     QListWidget *PageList(int index) const;
@@ -119,6 +145,17 @@ public:
     QSpinBox *WidthBox() const { return width_; }
     QPlainTextEdit *Defaults() const { return defaults_; }
     QPlainTextEdit *Hint() const { return hint_; }
+    QGroupBox *FoundBox() const { return foundBox_; }
+    QListWidget *Links() const { return links_; }
+    QLineEdit *LinkName() const { return linkName_; }
+    QLineEdit *LinkTriggers() const { return linkTriggers_; }
+    QPlainTextEdit *LinkFilter() const { return linkFilter_; }
+    QLineEdit *LinkCaption() const { return linkCaption_; }
+    QComboBox *LinkTable() const { return linkTable_; }
+    QCheckBox *LinkShowList() const { return linkShowList_; }
+    QLineEdit *LinkNextField() const { return linkNext_; }
+    QTableWidget *LinkFields() const { return linkFields_; }
+    QListWidget *FoundValues() const { return found_; }
     QLineEdit *ReadOnlyStations() const { return readOnlyStations_; }
     QLineEdit *InvisibleStations() const { return invisibleStations_; }
     QLineEdit *ConfirmPassword() const { return confirmPassword_; }
@@ -135,6 +172,12 @@ private:
     void updatePreview();
     // The field styles of every control again; the mask captions of `captionsOf`.
     void refreshMask(const QList<QWidget *> &captionsOf);
+    void writeFile();
+    QWidget *buildLinkPage();
+    void fillLinks(const QString &select);
+    void setLinkRows(const QStringList &sources, const QStringList &targets);
+    QStringList sourceFieldNames() const;
+    QString tableName() const;
 
     QPointer<TMaskEditBaseFrame> mask_;
     tIniVarFile *file_ = nullptr;
@@ -161,6 +204,20 @@ private:
     QSpinBox *width_ = nullptr;
     QPlainTextEdit *defaults_ = nullptr;
     QPlainTextEdit *hint_ = nullptr;
+    QGroupBox *foundBox_ = nullptr;
+    QListWidget *links_ = nullptr;
+    QLineEdit *linkName_ = nullptr;
+    QLineEdit *linkTriggers_ = nullptr;
+    QPlainTextEdit *linkFilter_ = nullptr;
+    QLineEdit *linkCaption_ = nullptr;
+    QComboBox *linkTable_ = nullptr;
+    QCheckBox *linkShowList_ = nullptr;
+    QLineEdit *linkNext_ = nullptr;
+    QTableWidget *linkFields_ = nullptr;
+    QString shownLink_;
+    bool showingLink_ = false;
+    QListWidget *found_ = nullptr;
+    QPushButton *pickValues_ = nullptr;
     QLineEdit *readOnlyStations_ = nullptr;
     QLineEdit *invisibleStations_ = nullptr;
     QLineEdit *confirmPassword_ = nullptr;

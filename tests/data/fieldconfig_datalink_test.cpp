@@ -4,7 +4,11 @@
 #include "data/engine/Zeb_DbQuery.h"
 #include "data/engine/Zeb_DbTable.h"
 
+#include "core/Zeb_IniFiles.h"
 #include "data/Zeb_TableSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "support/TestSupport.h"
 #include "tests/data/support/DbTestEnv.h"
@@ -209,3 +213,101 @@ TEST_P(DataLinkRun, NothingFromAnEmptySource)
 KALVO_INSTANTIATE_ENGINES(DataLinkRun);
 
 } // namespace
+
+// The editor's side of links, on a real settings file.
+class DataLinkEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        name = dir.filePath(QStringLiteral("Auftrag.INI"));
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[DATALINKS]\r\n"
+                   "ZLINK=Plz\r\n"
+                   "KUNDE=KundenNr:\"Kundennummer\" = '<FIELDVALUE>'\r\n"
+                   "[KUNDE]\r\n"
+                   "SRCTable=Adressen\r\n"
+                   "SRCFields=Name,Ort+Plz\r\n"
+                   "DSTFields=RechName,RechOrt\r\n"
+                   "Caption=Kunde\r\n"
+                   "ShowList=1\r\n"
+                   "NextInputField=Datum\r\n"
+                   "[ZLINK]\r\n"
+                   "SRCTable=Orte\r\n"
+                   "Filter=\"Plz\" = '<FIELDVALUE>'\r\n");
+        file.close();
+        ini = std::make_unique<tZeb_IniFile>(name, true, false, false);
+    }
+    // The file as another reader sees it after saving.
+    std::unique_ptr<tZeb_IniFile> saved()
+    {
+        EXPECT_TRUE(ini->UpdateFile());
+        return std::make_unique<tZeb_IniFile>(name, true, true, false);
+    }
+    QTemporaryDir dir;
+    QString name;
+    std::unique_ptr<tZeb_IniFile> ini;
+};
+
+TEST_F(DataLinkEditing, AFilterAfterTheColonMovesIntoTheSection)
+{
+    DataLinkSettings link = ReadDataLinkSettings(ini.get(), QStringLiteral("KUNDE"));
+    EXPECT_EQ(link.triggerFields, QStringLiteral("KundenNr"));
+    EXPECT_EQ(link.filter, QStringLiteral("\"Kundennummer\" = '<FIELDVALUE>'"));
+    EXPECT_EQ(link.sourceTable, QStringLiteral("Adressen"));
+    EXPECT_EQ(link.sourceFields, QStringList({"Name", "Ort+Plz"}));
+    EXPECT_EQ(link.targetFields, QStringList({"RechName", "RechOrt"}));
+    EXPECT_TRUE(link.showList);
+    EXPECT_EQ(link.nextInputField, QStringLiteral("Datum"));
+
+    link.filter += QStringLiteral("\n  AND \"Inaktiv\" = 0  \n");
+    WriteDataLinkSettings(ini.get(), link);
+    const auto file = saved();
+    EXPECT_EQ(file->ReadString(QStringLiteral("DATALINKS"), QStringLiteral("KUNDE"), QString()),
+              QStringLiteral("KundenNr"));
+    EXPECT_EQ(file->ReadString(QStringLiteral("KUNDE"), QStringLiteral("Filter"), QString()),
+              QStringLiteral("\"Kundennummer\" = '<FIELDVALUE>' AND \"Inaktiv\" = 0"));
+    EXPECT_EQ(file->ReadString(QStringLiteral("KUNDE"), QStringLiteral("SRCFields"), QString()),
+              QStringLiteral("Name,Ort+Plz"));
+    // Read again, the link is the same.
+    const DataLinkSettings again = ReadDataLinkSettings(file.get(), QStringLiteral("KUNDE"));
+    EXPECT_EQ(again.triggerFields, link.triggerFields);
+    EXPECT_EQ(again.filter, QStringLiteral("\"Kundennummer\" = '<FIELDVALUE>' AND \"Inaktiv\" = 0"));
+    // DATALINKS is kept sorted by key.
+    EXPECT_EQ(file->ReadSection(QStringLiteral("DATALINKS")), QStringList({"KUNDE", "ZLINK"}));
+}
+
+TEST_F(DataLinkEditing, RenamingMovesEveryKeyAndDeletingLeavesNothing)
+{
+    DataLinkSettings link = ReadDataLinkSettings(ini.get(), QStringLiteral("ZLINK"));
+    link.name = QStringLiteral("AORT");
+    RenameDataLink(ini.get(), QStringLiteral("ZLINK"), link);
+    auto file = saved();
+    EXPECT_FALSE(file->SectionExists(QStringLiteral("ZLINK")));
+    EXPECT_EQ(DataLinkNames(file.get()), QStringList({"AORT", "KUNDE"}));
+    EXPECT_EQ(file->ReadString(QStringLiteral("AORT"), QStringLiteral("SRCTable"), QString()), QStringLiteral("Orte"));
+    EXPECT_EQ(file->ReadString(QStringLiteral("AORT"), QStringLiteral("Filter"), QString()),
+              QStringLiteral("\"Plz\" = '<FIELDVALUE>'"));
+    EXPECT_EQ(file->ReadString(QStringLiteral("DATALINKS"), QStringLiteral("AORT"), QString()), QStringLiteral("Plz"));
+
+    DeleteDataLink(ini.get(), QStringLiteral("KUNDE"));
+    file = saved();
+    EXPECT_FALSE(file->SectionExists(QStringLiteral("KUNDE")));
+    EXPECT_EQ(DataLinkNames(file.get()), QStringList({"AORT"}));
+}
+
+TEST_F(DataLinkEditing, ANewNameIsNeverOneInUse)
+{
+    EXPECT_EQ(NewDataLinkName(ini.get()), QStringLiteral("DATALINK3"));
+    // Two links, one of them named DATALINK3: count + 1 is taken.
+    DataLinkSettings link = ReadDataLinkSettings(ini.get(), QStringLiteral("ZLINK"));
+    link.name = QStringLiteral("DATALINK3");
+    RenameDataLink(ini.get(), QStringLiteral("ZLINK"), link);
+    EXPECT_EQ(NewDataLinkName(ini.get()), QStringLiteral("DATALINK4"));
+    DeleteDataLink(ini.get(), QStringLiteral("KUNDE"));
+    EXPECT_EQ(NewDataLinkName(ini.get()), QStringLiteral("DATALINK2"));
+    // A commented key is not a link.
+    ini->WriteString(QStringLiteral("DATALINKS"), QStringLiteral(";ALT"), QStringLiteral("x"));
+    EXPECT_EQ(DataLinkNames(ini.get()), QStringList({"DATALINK3"}));
+}

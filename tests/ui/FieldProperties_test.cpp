@@ -2,13 +2,16 @@
 #include "core/Zeb_IniFiles.h"
 #include "core/Zeb_Startup.h"
 #include "data/Zeb_DataSource.h"
+#include "data/Zeb_FieldConfigInput.h"
 #include "data/Zeb_TableSettings.h"
 #include "data/engine/Zeb_DbTable.h"
 #include "support/FormTestSupport.h"
 #include "tests/data/support/DbTestEnv.h"
+#include "ui/Zeb_CheckListBoxFrame.h"
 #include "ui/Zeb_DBFunctionsControls.h"
 #include "ui/Zeb_DB_MaskInputFrameUnit.h"
 #include "ui/Zeb_FieldConfigControls.h"
+#include "ui/Zeb_FieldListDialog.h"
 #include "ui/Zeb_FieldPropertyFrame.h"
 #include "ui/Zeb_MaskEdit.h"
 
@@ -23,6 +26,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTimer>
 #include <functional>
 #include <map>
 
@@ -383,6 +388,199 @@ TEST_P(FieldPropertiesTest, RightClickOnAFieldOffersFieldProperties)
     EXPECT_TRUE(mask->DBFieldPopup->actions().contains(mask->Action_FieldProps));
     EXPECT_TRUE(mask->Action_FieldProps->isEnabled());
     mask->DBFieldPopup->hide();
+}
+
+// Runs PickFields on the table; `act` gets the dialog once it is shown and
+// answers whether to take the ticks over ("Übernehmen") or cancel.
+bool pickWith(DbDataSet *dataSet, const QStringList &current, QString &list,
+              const std::function<bool(TZeb_FieldListDialogForm &)> &act)
+{
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *form = qobject_cast<TZeb_FieldListDialogForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        driver.stop();
+        if (act(*form))
+            form->accept();
+        else
+            form->reject();
+    });
+    driver.start(10);
+    return PickFields(nullptr, dataSet, current, list, 3, QString(), {QStringLiteral("<FIELDNAME>")});
+}
+
+TEST_P(FieldPropertiesTest, PickFieldsOffersTheTablesFieldsAndAnswersTheTickedOnes)
+{
+    QStringList shown;
+    QString list = QStringLiteral("unchanged");
+    EXPECT_TRUE(pickWith(table.get(), {QStringLiteral("Ort")}, list, [&](TZeb_FieldListDialogForm &form) {
+        QListWidget *rows = form.CheckList->List();
+        for (int row = 0; row < rows->count(); ++row)
+            shown << rows->item(row)->text();
+        rows->item(shown.indexOf(QStringLiteral("Plz")))->setCheckState(Qt::Checked);
+        rows->item(0)->setCheckState(Qt::Checked);
+        return true;
+    }));
+    EXPECT_EQ(shown, QStringList({"<FIELDNAME>", "KundenNr", "Name", "Ort", "Aktiv", "Strasse", "Plz"}));
+    EXPECT_EQ(list, QStringLiteral("<FIELDNAME>,Ort,Plz"));
+
+    EXPECT_FALSE(pickWith(table.get(), {QStringLiteral("Ort")}, list, [](TZeb_FieldListDialogForm &form) {
+        form.CheckList->SetAllChecked(true);
+        return false;
+    }));
+    EXPECT_EQ(list, QStringLiteral("<FIELDNAME>,Ort,Plz"));
+}
+
+TEST_P(FieldPropertiesTest, DistinctValuesAreCappedAndTheNamesQuoted)
+{
+    // Twelve towns, each twice, besides an empty and a missing one (the
+    // program stores an empty text as missing).
+    for (int i = 0; i < 26; ++i) {
+        const QVariant town = i < 24 ? QVariant(QStringLiteral("Ort%1").arg(i % 12, 2, 10, QLatin1Char('0')))
+                                     : (i == 24 ? QVariant(QString()) : QVariant());
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Kunden\" (\"KundenNr\", \"Ort\") VALUES (?, ?)"),
+                                {QStringLiteral("K%1").arg(i), town}))
+            << db->lastError().text().toStdString();
+    }
+    struct Case {
+        const char *name;
+        int cap;
+        QStringList values;
+        bool capped;
+    };
+    QStringList all;
+    for (int i = 0; i < 12; ++i)
+        all << QStringLiteral("Ort%1").arg(i, 2, 10, QLatin1Char('0'));
+    const Case cases[] = {
+        {"more values than the cap", 5, {"Ort00", "Ort01", "Ort02", "Ort03", "Ort04"}, true},
+        {"exactly as many as the cap", 12, all, false},
+        {"cap above the count", 100, all, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const DistinctFieldValues found =
+            ReadDistinctFieldValues(db.get(), QStringLiteral("Kunden"), QStringLiteral("Ort"), c.cap);
+        EXPECT_TRUE(found.error.isEmpty()) << found.error.toStdString();
+        EXPECT_EQ(found.values, c.values);
+        EXPECT_EQ(found.capped, c.capped);
+        EXPECT_FALSE(found.cancelled);
+    }
+
+    int asked = 0;
+    const DistinctFieldValues stopped = ReadDistinctFieldValues(
+        db.get(), QStringLiteral("Kunden"), QStringLiteral("Ort"), 100, [&] { return ++asked > 3; });
+    EXPECT_TRUE(stopped.cancelled);
+    EXPECT_EQ(stopped.values, QStringList({"Ort00", "Ort01", "Ort02"}));
+
+    // A name that cannot be quoted builds no statement at all.
+    const DistinctFieldValues refused = ReadDistinctFieldValues(
+        db.get(), QStringLiteral("Kunden"), QStringLiteral("Ort\" FROM \"Kunden\"; DELETE FROM \"Kunden\" --"), 100);
+    EXPECT_FALSE(refused.error.isEmpty());
+    EXPECT_TRUE(refused.values.isEmpty());
+    table->refresh();
+    EXPECT_EQ(table->recordCount(), 26);
+}
+
+TEST_P(FieldPropertiesTest, AuswahlListsTheColumnsValuesAndAppendsTheTickedOnes)
+{
+    // More towns than the editor reads: the caption says the list is a part.
+    ASSERT_TRUE(db->beginTransaction());
+    for (int i = 0; i <= TZeb_FieldPropertyFrame::kDistinctValueCap; ++i)
+        ASSERT_TRUE(db->execSql(QStringLiteral("INSERT INTO \"Kunden\" (\"KundenNr\", \"Ort\", \"Plz\") "
+                                               "VALUES (?, ?, ?)"),
+                                {QStringLiteral("K%1").arg(i), QStringLiteral("Ort%1").arg(i, 4, 10, QLatin1Char('0')),
+                                 i < 3 ? QStringLiteral("12:30") : QStringLiteral("8%1").arg(i % 2)}))
+            << db->lastError().text().toStdString();
+    ASSERT_TRUE(db->commit());
+    openMask(QStringLiteral("[INPUTDEFAULTS]\r\nPlz=99\r\n"));
+    const auto before = keysOf(fileName());
+    TZeb_FieldPropertyFrame frame(nullptr, mask.get(), control(QStringLiteral("Ort")));
+    frame.PickDefaultValues();
+    EXPECT_EQ(frame.FoundBox()->title(), QStringLiteral("Gefundene Elemente [500, weitere nicht gelesen]"));
+    EXPECT_EQ(frame.FoundValues()->count(), TZeb_FieldPropertyFrame::kDistinctValueCap);
+
+    // Another field: the values read for Ort are gone, those of Plz come in
+    // whole (a ":" is part of the value).
+    frame.Select(control(QStringLiteral("Plz")));
+    EXPECT_EQ(frame.FoundValues()->count(), 0);
+    frame.PickDefaultValues();
+    EXPECT_EQ(frame.FoundBox()->title(), QStringLiteral("Gefundene Elemente [3]"));
+    QStringList shown;
+    for (int row = 0; row < frame.FoundValues()->count(); ++row)
+        shown << frame.FoundValues()->item(row)->text();
+    EXPECT_EQ(shown, QStringList({"12:30", "80", "81"}));
+    frame.FoundValues()->item(0)->setCheckState(Qt::Checked);
+    frame.FoundValues()->item(2)->setCheckState(Qt::Checked);
+    frame.TakeFoundValues();
+    EXPECT_EQ(frame.Defaults()->toPlainText(), QStringLiteral("99\n12:30\n81"));
+    frame.Apply();
+    EXPECT_EQ(diff(before, keysOf(fileName())), QStringList({"+INPUTDEFAULTS/Plz=12:30,81,99"}));
+}
+
+TEST_P(FieldPropertiesTest, DataLinksAreShownSavedRenamedAndPicked)
+{
+    openMask(QStringLiteral("[DATALINKS]\r\nZLINK=Plz\r\nKUNDE=KundenNr:\"Nr\" = '<FIELDVALUE>'\r\n"
+                            "[KUNDE]\r\nSRCTable=Kunden\r\nSRCFields=Name,Ort+Plz\r\nDSTFields=Name,Ort+Plz\r\n"
+                            "[ZLINK]\r\nSRCTable=Orte\r\nFilter=x\r\n"));
+    TZeb_FieldPropertyFrame frame(nullptr, mask.get(), control(QStringLiteral("Name")));
+    ASSERT_EQ(frame.Links()->count(), 2);
+    EXPECT_EQ(frame.LinkName()->text(), QStringLiteral("ZLINK"));
+
+    // Choosing another link shows it; the one left is stored first.
+    frame.LinkCaption()->setText(QStringLiteral("Orte"));
+    frame.Links()->setCurrentRow(1);
+    EXPECT_EQ(frame.LinkName()->text(), QStringLiteral("KUNDE"));
+    EXPECT_EQ(frame.LinkTriggers()->text(), QStringLiteral("KundenNr"));
+    EXPECT_EQ(frame.LinkFilter()->toPlainText(), QStringLiteral("\"Nr\" = '<FIELDVALUE>'"));
+    ASSERT_EQ(frame.LinkFields()->rowCount(), 2);
+    EXPECT_EQ(frame.LinkFields()->item(1, 0)->text(), QStringLiteral("Ort+Plz"));
+    EXPECT_EQ(keysOf(fileName())["ZLINK/Caption"], QStringLiteral("Orte"));
+
+    // A cell of "this table": names of the other rows are locked, several
+    // ticked names are joined with "+".
+    QStringList locked;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto *form = qobject_cast<TZeb_FieldListDialogForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        driver.stop();
+        QListWidget *rows = form->CheckList->List();
+        for (int row = 0; row < rows->count(); ++row) {
+            if (!rows->item(row)->flags().testFlag(Qt::ItemIsEnabled))
+                locked << rows->item(row)->text();
+            if (rows->item(row)->text() == QStringLiteral("Strasse"))
+                rows->item(row)->setCheckState(Qt::Checked);
+        }
+        form->accept();
+    });
+    driver.start(10);
+    frame.PickLinkCell(0, 1);
+    EXPECT_EQ(locked, QStringList({"Ort", "Plz"}));
+    EXPECT_EQ(frame.LinkFields()->item(0, 1)->text(), QStringLiteral("Name+Strasse"));
+
+    // "Übernehmen" stores the shown link: the filter moves out of DATALINKS.
+    frame.Apply();
+    auto keys = keysOf(fileName());
+    EXPECT_EQ(keys["DATALINKS/KUNDE"], QStringLiteral("KundenNr"));
+    EXPECT_EQ(keys["KUNDE/Filter"], QStringLiteral("\"Nr\" = '<FIELDVALUE>'"));
+    EXPECT_EQ(keys["KUNDE/DSTFields"], QStringLiteral("Name+Strasse,Ort+Plz"));
+
+    // Renaming moves the link; "Neu" adds one with a free name.
+    frame.LinkName()->setText(QStringLiteral("ADRESSE"));
+    frame.RenameLink();
+    frame.NewLink();
+    EXPECT_EQ(frame.LinkName()->text(), QStringLiteral("DATALINK3"));
+    keys = keysOf(fileName());
+    EXPECT_EQ(keys.count("KUNDE/SRCTable"), 0u);
+    EXPECT_EQ(keys.count("DATALINKS/KUNDE"), 0u);
+    EXPECT_EQ(keys["ADRESSE/DSTFields"], QStringLiteral("Name+Strasse,Ort+Plz"));
+    EXPECT_EQ(keys["DATALINKS/ADRESSE"], QStringLiteral("KundenNr"));
+    EXPECT_EQ(keys.count("DATALINKS/DATALINK3"), 1u);
+    frame.DeleteLink();
+    EXPECT_EQ(keysOf(fileName()).count("DATALINKS/DATALINK3"), 0u);
+    EXPECT_EQ(frame.Links()->count(), 2);
 }
 
 KALVO_INSTANTIATE_ENGINES(FieldPropertiesTest);
