@@ -121,7 +121,8 @@ bool ShowMaskWindow(const TMaskFrameFactory &frameClass, const QString &linkSpec
     if (!table || !frameClass)
         return false;
     const QString tableName = GetDataTableName(table);
-    const QString fieldName = ExtractWord(2, linkSpec, QStringLiteral(",")).trimmed();
+    // The field follows the first ",", also after an empty link name.
+    const QString fieldName = linkSpec.section(QLatin1Char(','), 1, 1).trimmed();
     const DbField *field = target && !fieldName.isEmpty() ? target->findField(fieldName) : nullptr;
     const QString text = field ? field->asString() : QString();
     if (question > 0 && AskYesNo(question, tableName + QLatin1Char(';') + text) != MsgButton::Yes)

@@ -19,6 +19,7 @@
 #include "ui/Zeb_GridDelegate.h"
 #include "ui/Zeb_GridModel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -63,6 +64,11 @@ TKalvo_LAAuftragPosFrame::TKalvo_LAAuftragPosFrame(QWidget *parent) : TZeb_DB_Ma
     setObjectName(QStringLiteral("ETMaterialFrame1"));
     InstanceCount(1);
     colours_ = LineColours::Read();
+    // The focus coming in from outside (a click on a line or a field) activates the lines.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
+            ActivateFrame(QString());
+    });
 }
 
 TKalvo_LAAuftragPosFrame::~TKalvo_LAAuftragPosFrame()
@@ -200,6 +206,18 @@ void TKalvo_LAAuftragPosFrame::OnBeginEdit(DbDataSet *table)
 {
     TZeb_DB_MaskInputFrame::OnBeginEdit(table);
     ShowLineState();
+}
+
+void TKalvo_LAAuftragPosFrame::ActivateFrame(const QString &handler)
+{
+    TZeb_DB_MaskInputFrame::ActivateFrame(handler);
+    const QString order = OwnerHandler();
+    if (order.isEmpty() || order.compare(HandlerName(), Qt::CaseInsensitive) == 0)
+        return;
+    // A new order is stored before its first line needs its number.
+    SendCommand(order, QStringLiteral("EDITPOST"), QString());
+    SendCommand(order, QStringLiteral("ACTIVEHANDLER"), HandlerName());
+    SendCommand(order, QStringLiteral("SELECT_TS_C"), LagerFileName());
 }
 
 void TKalvo_LAAuftragPosFrame::ApplyFieldChange(QWidget *control, int key)

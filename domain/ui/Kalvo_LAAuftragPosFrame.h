@@ -33,6 +33,9 @@ public:
     void BeforePostRecord(DbDataSet *table) override;
     void OnBrowse(DbDataSet *table) override;
     void OnBeginEdit(DbDataSet *table) override;
+    // Entering the lines stores the order's own edit first, sends the order
+    // mask's actions to the lines and shows the article tab below.
+    void ActivateFrame(const QString &handler) override;
 
     // Shows what belongs to the current line: the weight's lock, the
     // special-price colour, the pick-up label and the article view.

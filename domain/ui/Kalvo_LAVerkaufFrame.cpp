@@ -156,6 +156,7 @@ bool TKalvo_LAVerkaufFrame::Open(TDBM1 &module, const QString &handlerName)
     DetailTables = QStringList{module.Table(QStringLiteral("VerkaufMaterial"))->tableName(), history->tableName(),
                                printHistory->tableName()};
     InitMaskFrame(source, nullptr, handlerName);
+    ETMaterialFrame1->SetOwnerHandler(HandlerName());
     ApplyMaskCaptions(this, TableSettings());
     if (ETVerkauf())
         ETVerkauf()->Bind(orders);
