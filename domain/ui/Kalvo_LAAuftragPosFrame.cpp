@@ -64,6 +64,8 @@ TKalvo_LAAuftragPosFrame::TKalvo_LAAuftragPosFrame(QWidget *parent) : TZeb_DB_Ma
     setObjectName(QStringLiteral("ETMaterialFrame1"));
     InstanceCount(1);
     colours_ = LineColours::Read();
+    // Until the clerk's own heights are kept, the line's fields get the room they need.
+    KeepMaskFittedToPage(this, 70);
     // The focus coming in from outside (a click on a line or a field) activates the lines.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
         if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
@@ -114,11 +116,15 @@ void TKalvo_LAAuftragPosFrame::buildMask(TZebDataSource *source)
 {
     QWidget *page = AddMaskPage(QStringLiteral("Position"));
     auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
     int row = 0;
     AddBoundEdit(grid, row, 0, source, QStringLiteral("Posnummer"), QStringLiteral("Pos."), 60);
     AddBoundEdit(grid, row, 2, source, QStringLiteral("Artikelnummer"), QStringLiteral("Artikel-Nr."));
     AddBoundEdit(grid, row++, 4, source, QStringLiteral("ArtikelNummer2"), QStringLiteral("Kd.-Art.-Nr."));
-    AddBoundEdit(grid, row, 0, source, QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung"));
+    // The name takes the room of two fields.
+    grid->addWidget(AddBoundEdit(grid, row, 0, source, QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")),
+                    row, 1, 1, 3);
     AddBoundEdit(grid, row++, 4, source, QStringLiteral("Warengruppe"), QStringLiteral("Warengruppe"));
     AddBoundEdit(grid, row, 0, source, QStringLiteral("Menge"), QStringLiteral("Menge"), 80);
     AddBoundEdit(grid, row, 2, source, QStringLiteral("Einheit"), QStringLiteral("Einheit"));
@@ -164,14 +170,6 @@ QColor TKalvo_LAAuftragPosFrame::RowColour(int row) const
     const QString colour =
         LineColourOf(values[special->index()].toBool(), values[article->index()].toString().trimmed());
     return colour.isEmpty() ? QColor() : ToQColor(ColourFromText(colour, 0), palette());
-}
-
-void TKalvo_LAAuftragPosFrame::showEvent(QShowEvent *event)
-{
-    TZeb_DB_MaskInputFrame::showEvent(event);
-    // Until the clerk's own heights are kept, the line's fields get room.
-    if (!sized_)
-        sized_ = GiveMaskTheLargerPart(this);
 }
 
 void TKalvo_LAAuftragPosFrame::ShowLineState()

@@ -48,9 +48,6 @@ public:
     QCheckBox *SonderpreisBox = nullptr;
     QLabel *AbholerLabel = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void buildMask(TZebDataSource *source);
     // The article typed or chosen for the line; an unknown one may be created.
@@ -61,5 +58,4 @@ private:
     LineColours colours_;
     QColor specialColour_;
     DbSubscription scrollHook_;
-    bool sized_ = false;
 };

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <cmath>
 
@@ -114,6 +115,12 @@ protected:
     {
         return scalar(QStringLiteral("SELECT \"KundenNummer\" FROM \"Adressen\" WHERE \"Name\" = '%1'").arg(name))
             .toString();
+    }
+    // The lower tab in front is the one of the line's article.
+    bool articleTabShown() const
+    {
+        auto *page = qobject_cast<QScrollArea *>(frame->PageControl_B->currentWidget());
+        return page && page->widget() == frame->ArticleView;
     }
     // Moves the focus as a click would; false when the window cannot take it.
     bool focus(QWidget *target)
@@ -267,7 +274,7 @@ TEST_P(VerkaufFrameTest, EnteringTheLinesStoresTheOrderAndHandsThemTheOrderActio
             .toString(),
         QStringLiteral("031 555 01 02"));
     EXPECT_EQ(frame->ActiveHandler(), lines->HandlerName());
-    EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->ArticleView);
+    EXPECT_TRUE(articleTabShown());
 
     // What they send, counted under an order handler of its own.
     CountingHandler orderHandler;
@@ -403,7 +410,7 @@ TEST_P(VerkaufFrameTest, TheMaskAnswersItsCommands)
     ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SELECT_TS_C"), QStringLiteral("Druckverlauf")));
     EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->DruckStatusGrid->parentWidget());
     ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SELECT_TS_C"), QStringLiteral("Lager")));
-    EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->ArticleView);
+    EXPECT_TRUE(articleTabShown());
     // BEZAHLT of an unknown order shows 2309 with the number.
     ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("BEZAHLT"), QStringLiteral("999999"), &answer));
     EXPECT_EQ(answer, QStringLiteral("FALSE"));
