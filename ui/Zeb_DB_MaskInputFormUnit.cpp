@@ -169,7 +169,18 @@ bool ShowMaskWindow(const TMaskFrameFactory &frameClass, const QString &linkSpec
     if (flags & MASKWINDOW_ONTOP)
         form->setWindowFlag(Qt::WindowStaysOnTopHint);
     QString ignored;
-    if (kind == MASKWINDOW_LINKNEW && target)
+    if (kind == MASKWINDOW_LINKNEW && target && linkSpec.section(QLatin1Char(','), 0, 0).trimmed().isEmpty()) {
+        // Without a link the new record takes the text into its field of the same name.
+        frame->Execute(QStringLiteral("ADD"), QString(), ignored);
+        DbDataSet *created = frame->DataTable();
+        DbField *same = created && created->state() == DbDataSetState::Insert && !fieldName.isEmpty()
+                            ? created->findField(fieldName)
+                            : nullptr;
+        if (same) {
+            same->setValue(text);
+            frame->ShowFields();
+        }
+    } else if (kind == MASKWINDOW_LINKNEW && target)
         frame->Execute(QStringLiteral("ADD"), QStringLiteral("XDATALINK=(%1,%2)").arg(DataSetHandle(target), linkSpec),
                        ignored);
     else if (kind == MASKWINDOW_EDIT)

@@ -227,40 +227,45 @@ void TKalvo_LAAuftragPosFrame::ApplyFieldChange(QWidget *control, int key)
     }
     WriteControlToField(control);
     const QString field = GetControlFieldName(control);
-    if (isField(field, "Artikelnummer"))
-        chooseArticle(*line, GetFieldText(line, field).trimmed());
+    const bool created = isField(field, "Artikelnummer") && chooseArticle(*line, GetFieldText(line, field).trimmed());
     module_->OrderLines()->PriceLine(*line);
     // The controls first show what the rules wrote, so the base writes back no stale text.
     ShowFields();
     TZeb_DB_MaskInputFrame::ApplyFieldChange(control, key);
+    // A line on an article just created is stored, which books its goods.
+    if (created && line->isEditing())
+        PostDataSet(line, false, nullptr, false);
     ShowFields();
     ShowLineState();
 }
 
-void TKalvo_LAAuftragPosFrame::chooseArticle(DbDataSet &line, const QString &articleNumber)
+bool TKalvo_LAAuftragPosFrame::chooseArticle(DbDataSet &line, const QString &articleNumber)
 {
     if (articleNumber.isEmpty() || !module_)
-        return;
+        return false;
     QStringList information;
     if (module_->OrderLines()->ChooseArticle(line, articleNumber, &information)) {
         for (const QString &text : std::as_const(information))
             ShowInfo(0, text);
-        return;
+        return false;
     }
     if (!ETVerkauf() || !ETVerkauf()->Settings().AutoUpdateLager)
-        return;
+        return false;
     // An article the table lacks: the article mask opens (after question
-    // 10150) to create it; once it exists the line takes it.
+    // 10150) on a new article of the typed number; once it is stored the
+    // line takes it.
     TZebDataSource *articles = module_->DataSourceOfObject(QStringLiteral("Lager"));
     const TMaskFrameFactory articleMask = [](QWidget *parent) -> TZeb_DB_MaskInputFrame * {
         return new TKalvo_LALagerFrame(parent);
     };
-    if (!articles || !ShowMaskWindow(articleMask, QStringLiteral(",Artikelnummer"), 10150, MASKWINDOW_EDIT,
+    if (!articles || !ShowMaskWindow(articleMask, QStringLiteral(",Artikelnummer"), 10150, MASKWINDOW_LINKNEW,
                                      MASKWINDOW_MODAL, &line, articles))
-        return;
-    if (module_->OrderLines()->ChooseArticle(line, articleNumber, &information))
-        for (const QString &text : std::as_const(information))
-            ShowInfo(0, text);
+        return false;
+    if (!module_->OrderLines()->ChooseArticle(line, articleNumber, &information))
+        return false;
+    for (const QString &text : std::as_const(information))
+        ShowInfo(0, text);
+    return true;
 }
 
 void TKalvo_LAAuftragPosFrame::BeforePostRecord(DbDataSet *table)

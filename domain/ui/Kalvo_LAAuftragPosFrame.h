@@ -50,8 +50,9 @@ public:
 
 private:
     void buildMask(TZebDataSource *source);
-    // The article typed or chosen for the line; an unknown one may be created.
-    void chooseArticle(DbDataSet &line, const QString &articleNumber);
+    // The article typed or chosen for the line; an unknown one may be created
+    // in the article mask. True when it was, so that the line is booked.
+    bool chooseArticle(DbDataSet &line, const QString &articleNumber);
 
     QPointer<TDBM1> module_;
     QPointer<TKalvo_LagerViewFrame> articleView_;

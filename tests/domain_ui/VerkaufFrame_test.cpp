@@ -11,6 +11,7 @@
 #include "domain/ui/Kalvo_LAVerkaufFrame.h"
 #include "domain/ui/Kalvo_LagerViewFrame.h"
 #include "ui/Zeb_DB_MaskEditMainFrame.h"
+#include "ui/Zeb_DB_MaskInputFormUnit.h"
 #include "ui/Zeb_InputDialog.h"
 
 #include <QAbstractItemView>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -248,6 +250,59 @@ TEST_P(VerkaufFrameTest, TheQuestionForATypedValueNamesTheTableAndTheValue)
     EXPECT_TRUE(asked.contains(LagerFileName())) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QStringLiteral("\"XX-404\""))) << asked.toStdString();
     lines->DataTable()->cancel();
+}
+
+TEST_P(VerkaufFrameTest, AnArticleCreatedForAnUnknownNumberIsTakenAndBookedOnTheLine)
+{
+    open();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    type(QStringLiteral("KundenNummer"), customer(QStringLiteral("Teestube Aare GmbH")));
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+    const QString number = field(QStringLiteral("AuftragNummer"));
+    TKalvo_LAAuftragPosFrame *lines = frame->ETMaterialFrame1;
+    ASSERT_TRUE(lines->InsertDataSet(lines->DataTable(), QString()));
+    auto *article = lines->findChild<QLineEdit *>(QStringLiteral("DBEdit_Artikelnummer"));
+    ASSERT_NE(article, nullptr);
+    const auto lastMovement = [this] {
+        return scalar(QStringLiteral("SELECT \"LetzteBewegung\" FROM \"%1\" WHERE \"Artikelnummer\" = 'XX-405'")
+                          .arg(LagerFileName()));
+    };
+    // The clerk names the new article in the article mask and stores it.
+    QString opened;
+    QVariant movedBefore;
+    QTimer::singleShot(0, [&opened, &movedBefore, &lastMovement] {
+        TZeb_DBMaskInputForm *window = FindMaskWindow(LagerFileName());
+        DbDataSet *created = window && window->Frame ? window->Frame->DataTable() : nullptr;
+        if (created && created->state() == DbDataSetState::Insert) {
+            opened = created->findField(QStringLiteral("Artikelnummer"))->asString();
+            created->findField(QStringLiteral("Bezeichnung_D"))->setValue(QStringLiteral("Bergtee neu"));
+            window->Finish(true);
+            movedBefore = lastMovement();
+        }
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+                dialog->reject(); // ends the modal loop whatever happened
+        }
+    });
+    article->setText(QStringLiteral("XX-405"));
+    article->setModified(true);
+    lines->FieldExitChanged(article);
+    EXPECT_EQ(user.count(10150), 1) << user.all().toStdString();
+    EXPECT_EQ(opened, QStringLiteral("XX-405"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"Artikelnummer\" = 'XX-405'").arg(LagerFileName()))
+            .toLongLong(),
+        1);
+    // The line took the new article and was stored, its goods booked.
+    EXPECT_FALSE(lines->DataTable()->isEditing());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Bezeichnung\" FROM \"Verkauf-Artikel\" WHERE \"AuftragNummer\" = '%1' "
+                                    "AND \"Artikelnummer\" = 'XX-405'")
+                         .arg(number))
+                  .toString(),
+              QStringLiteral("Bergtee neu"));
+    // The booking marks the article's last movement, which the new article had not.
+    EXPECT_TRUE(movedBefore.isNull()) << movedBefore.toString().toStdString();
+    EXPECT_FALSE(lastMovement().isNull());
 }
 
 TEST_P(VerkaufFrameTest, EnteringTheLinesStoresTheOrderAndHandsThemTheOrderActions)
