@@ -121,7 +121,8 @@ bool ShowMaskWindow(const TMaskFrameFactory &frameClass, const QString &linkSpec
     if (!table || !frameClass)
         return false;
     const QString tableName = GetDataTableName(table);
-    const QString fieldName = ExtractWord(2, linkSpec, QStringLiteral(",")).trimmed();
+    // The field follows the first ",", also after an empty link name.
+    const QString fieldName = linkSpec.section(QLatin1Char(','), 1, 1).trimmed();
     const DbField *field = target && !fieldName.isEmpty() ? target->findField(fieldName) : nullptr;
     const QString text = field ? field->asString() : QString();
     if (question > 0 && AskYesNo(question, tableName + QLatin1Char(';') + text) != MsgButton::Yes)
@@ -168,7 +169,18 @@ bool ShowMaskWindow(const TMaskFrameFactory &frameClass, const QString &linkSpec
     if (flags & MASKWINDOW_ONTOP)
         form->setWindowFlag(Qt::WindowStaysOnTopHint);
     QString ignored;
-    if (kind == MASKWINDOW_LINKNEW && target)
+    if (kind == MASKWINDOW_LINKNEW && target && linkSpec.section(QLatin1Char(','), 0, 0).trimmed().isEmpty()) {
+        // Without a link the new record takes the text into its field of the same name.
+        frame->Execute(QStringLiteral("ADD"), QString(), ignored);
+        DbDataSet *created = frame->DataTable();
+        DbField *same = created && created->state() == DbDataSetState::Insert && !fieldName.isEmpty()
+                            ? created->findField(fieldName)
+                            : nullptr;
+        if (same) {
+            same->setValue(text);
+            frame->ShowFields();
+        }
+    } else if (kind == MASKWINDOW_LINKNEW && target)
         frame->Execute(QStringLiteral("ADD"), QStringLiteral("XDATALINK=(%1,%2)").arg(DataSetHandle(target), linkSpec),
                        ignored);
     else if (kind == MASKWINDOW_EDIT)

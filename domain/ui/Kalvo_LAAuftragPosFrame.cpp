@@ -19,6 +19,7 @@
 #include "ui/Zeb_GridDelegate.h"
 #include "ui/Zeb_GridModel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -63,6 +64,13 @@ TKalvo_LAAuftragPosFrame::TKalvo_LAAuftragPosFrame(QWidget *parent) : TZeb_DB_Ma
     setObjectName(QStringLiteral("ETMaterialFrame1"));
     InstanceCount(1);
     colours_ = LineColours::Read();
+    // Until the clerk's own heights are kept, the line's fields get the room they need.
+    KeepMaskFittedToPage(this, 70);
+    // The focus coming in from outside (a click on a line or a field) activates the lines.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (now && isAncestorOf(now) && !(old && isAncestorOf(old)))
+            ActivateFrame(QString());
+    });
 }
 
 TKalvo_LAAuftragPosFrame::~TKalvo_LAAuftragPosFrame()
@@ -108,11 +116,15 @@ void TKalvo_LAAuftragPosFrame::buildMask(TZebDataSource *source)
 {
     QWidget *page = AddMaskPage(QStringLiteral("Position"));
     auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
     int row = 0;
     AddBoundEdit(grid, row, 0, source, QStringLiteral("Posnummer"), QStringLiteral("Pos."), 60);
     AddBoundEdit(grid, row, 2, source, QStringLiteral("Artikelnummer"), QStringLiteral("Artikel-Nr."));
     AddBoundEdit(grid, row++, 4, source, QStringLiteral("ArtikelNummer2"), QStringLiteral("Kd.-Art.-Nr."));
-    AddBoundEdit(grid, row, 0, source, QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung"));
+    // The name takes the room of two fields.
+    grid->addWidget(AddBoundEdit(grid, row, 0, source, QStringLiteral("Bezeichnung"), QStringLiteral("Bezeichnung")),
+                    row, 1, 1, 3);
     AddBoundEdit(grid, row++, 4, source, QStringLiteral("Warengruppe"), QStringLiteral("Warengruppe"));
     AddBoundEdit(grid, row, 0, source, QStringLiteral("Menge"), QStringLiteral("Menge"), 80);
     AddBoundEdit(grid, row, 2, source, QStringLiteral("Einheit"), QStringLiteral("Einheit"));
@@ -160,14 +172,6 @@ QColor TKalvo_LAAuftragPosFrame::RowColour(int row) const
     return colour.isEmpty() ? QColor() : ToQColor(ColourFromText(colour, 0), palette());
 }
 
-void TKalvo_LAAuftragPosFrame::showEvent(QShowEvent *event)
-{
-    TZeb_DB_MaskInputFrame::showEvent(event);
-    // Until the clerk's own heights are kept, the line's fields get room.
-    if (!sized_)
-        sized_ = GiveMaskTheLargerPart(this);
-}
-
 void TKalvo_LAAuftragPosFrame::ShowLineState()
 {
     DbDataSet *line = DataTable();
@@ -202,6 +206,18 @@ void TKalvo_LAAuftragPosFrame::OnBeginEdit(DbDataSet *table)
     ShowLineState();
 }
 
+void TKalvo_LAAuftragPosFrame::ActivateFrame(const QString &handler)
+{
+    TZeb_DB_MaskInputFrame::ActivateFrame(handler);
+    const QString order = OwnerHandler();
+    if (order.isEmpty() || order.compare(HandlerName(), Qt::CaseInsensitive) == 0)
+        return;
+    // A new order is stored before its first line needs its number.
+    SendCommand(order, QStringLiteral("EDITPOST"), QString());
+    SendCommand(order, QStringLiteral("ACTIVEHANDLER"), HandlerName());
+    SendCommand(order, QStringLiteral("SELECT_TS_C"), LagerFileName());
+}
+
 void TKalvo_LAAuftragPosFrame::ApplyFieldChange(QWidget *control, int key)
 {
     DbDataSet *line = DataTable();
@@ -211,40 +227,45 @@ void TKalvo_LAAuftragPosFrame::ApplyFieldChange(QWidget *control, int key)
     }
     WriteControlToField(control);
     const QString field = GetControlFieldName(control);
-    if (isField(field, "Artikelnummer"))
-        chooseArticle(*line, GetFieldText(line, field).trimmed());
+    const bool created = isField(field, "Artikelnummer") && chooseArticle(*line, GetFieldText(line, field).trimmed());
     module_->OrderLines()->PriceLine(*line);
     // The controls first show what the rules wrote, so the base writes back no stale text.
     ShowFields();
     TZeb_DB_MaskInputFrame::ApplyFieldChange(control, key);
+    // A line on an article just created is stored, which books its goods.
+    if (created && line->isEditing())
+        PostDataSet(line, false, nullptr, false);
     ShowFields();
     ShowLineState();
 }
 
-void TKalvo_LAAuftragPosFrame::chooseArticle(DbDataSet &line, const QString &articleNumber)
+bool TKalvo_LAAuftragPosFrame::chooseArticle(DbDataSet &line, const QString &articleNumber)
 {
     if (articleNumber.isEmpty() || !module_)
-        return;
+        return false;
     QStringList information;
     if (module_->OrderLines()->ChooseArticle(line, articleNumber, &information)) {
         for (const QString &text : std::as_const(information))
             ShowInfo(0, text);
-        return;
+        return false;
     }
     if (!ETVerkauf() || !ETVerkauf()->Settings().AutoUpdateLager)
-        return;
+        return false;
     // An article the table lacks: the article mask opens (after question
-    // 10150) to create it; once it exists the line takes it.
+    // 10150) on a new article of the typed number; once it is stored the
+    // line takes it.
     TZebDataSource *articles = module_->DataSourceOfObject(QStringLiteral("Lager"));
     const TMaskFrameFactory articleMask = [](QWidget *parent) -> TZeb_DB_MaskInputFrame * {
         return new TKalvo_LALagerFrame(parent);
     };
-    if (!articles || !ShowMaskWindow(articleMask, QStringLiteral(",Artikelnummer"), 10150, MASKWINDOW_EDIT,
+    if (!articles || !ShowMaskWindow(articleMask, QStringLiteral(",Artikelnummer"), 10150, MASKWINDOW_LINKNEW,
                                      MASKWINDOW_MODAL, &line, articles))
-        return;
-    if (module_->OrderLines()->ChooseArticle(line, articleNumber, &information))
-        for (const QString &text : std::as_const(information))
-            ShowInfo(0, text);
+        return false;
+    if (!module_->OrderLines()->ChooseArticle(line, articleNumber, &information))
+        return false;
+    for (const QString &text : std::as_const(information))
+        ShowInfo(0, text);
+    return true;
 }
 
 void TKalvo_LAAuftragPosFrame::BeforePostRecord(DbDataSet *table)

@@ -33,6 +33,9 @@ public:
     void BeforePostRecord(DbDataSet *table) override;
     void OnBrowse(DbDataSet *table) override;
     void OnBeginEdit(DbDataSet *table) override;
+    // Entering the lines stores the order's own edit first, sends the order
+    // mask's actions to the lines and shows the article tab below.
+    void ActivateFrame(const QString &handler) override;
 
     // Shows what belongs to the current line: the weight's lock, the
     // special-price colour, the pick-up label and the article view.
@@ -45,18 +48,15 @@ public:
     QCheckBox *SonderpreisBox = nullptr;
     QLabel *AbholerLabel = nullptr;
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void buildMask(TZebDataSource *source);
-    // The article typed or chosen for the line; an unknown one may be created.
-    void chooseArticle(DbDataSet &line, const QString &articleNumber);
+    // The article typed or chosen for the line; an unknown one may be created
+    // in the article mask. True when it was, so that the line is booked.
+    bool chooseArticle(DbDataSet &line, const QString &articleNumber);
 
     QPointer<TDBM1> module_;
     QPointer<TKalvo_LagerViewFrame> articleView_;
     LineColours colours_;
     QColor specialColour_;
     DbSubscription scrollHook_;
-    bool sized_ = false;
 };

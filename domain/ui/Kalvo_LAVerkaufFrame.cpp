@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -59,6 +60,8 @@ QGroupBox *addBlock(QWidget *parent, const QString &title, TZebDataSource *sourc
 {
     auto *box = new QGroupBox(title, parent);
     auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setVerticalSpacing(2);
     int index = 0;
     for (const FieldCaption &entry : fields) {
         const int row = index / columns;
@@ -117,6 +120,9 @@ TKalvo_LAVerkaufFrame::TKalvo_LAVerkaufFrame(QWidget *parent) : TZeb_DB_MaskInpu
     auto *posLayout = new QVBoxLayout(PosGroupBox);
     posLayout->setContentsMargins(2, 2, 2, 2);
     posLayout->addWidget(ETMaterialFrame1);
+    // Until the clerk's own heights are kept, the order's page is shown whole
+    // and the list below keeps the rest.
+    KeepMaskFittedToPage(this, 80);
 }
 
 TKalvo_LAVerkaufFrame::~TKalvo_LAVerkaufFrame()
@@ -156,6 +162,7 @@ bool TKalvo_LAVerkaufFrame::Open(TDBM1 &module, const QString &handlerName)
     DetailTables = QStringList{module.Table(QStringLiteral("VerkaufMaterial"))->tableName(), history->tableName(),
                                printHistory->tableName()};
     InitMaskFrame(source, nullptr, handlerName);
+    ETMaterialFrame1->SetOwnerHandler(HandlerName());
     ApplyMaskCaptions(this, TableSettings());
     if (ETVerkauf())
         ETVerkauf()->Bind(orders);
@@ -182,10 +189,16 @@ bool TKalvo_LAVerkaufFrame::Open(TDBM1 &module, const QString &handlerName)
         for (QAction *change : {list->Action_Add, list->Action_Edit, list->Action_Delete})
             change->setVisible(false);
     }
-    ArticleView = new TKalvo_LagerViewFrame(PageControl_B);
+    // The article's data scrolls, so that the list part may stay low.
+    auto *articlePage = new QScrollArea(PageControl_B);
+    articlePage->setObjectName(QStringLiteral("TS_Artikel"));
+    articlePage->setWidgetResizable(true);
+    articlePage->setFrameShape(QFrame::NoFrame);
+    ArticleView = new TKalvo_LagerViewFrame;
     ArticleView->setObjectName(QStringLiteral("ArticleView"));
+    articlePage->setWidget(ArticleView);
     // Captioned with the article table's name: the line mask asks for it so.
-    PageControl_B->addTab(ArticleView, LagerFileName());
+    PageControl_B->addTab(articlePage, LagerFileName());
     if (module.DataBase)
         ArticleView->Open(module.DataBase.get(), LagerFileName());
     ETMaterialFrame1->SetArticleView(ArticleView);
@@ -198,7 +211,9 @@ bool TKalvo_LAVerkaufFrame::Open(TDBM1 &module, const QString &handlerName)
 void TKalvo_LAVerkaufFrame::buildMask(TZebDataSource *source)
 {
     QWidget *order = AddMaskPage(QStringLiteral("Auftrag"));
-    auto *layout = new QGridLayout(order);
+    auto *layout = new QVBoxLayout(order);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
     QGroupBox *document = addBlock(order, QStringLiteral("Auftrag"), source,
                                    {{"AuftragNummer", "Auftrag-Nr."},
                                     {"BelegArt", "Belegart"},
@@ -211,22 +226,28 @@ void TKalvo_LAVerkaufFrame::buildMask(TZebDataSource *source)
                                    2);
     document->setObjectName(QStringLiteral("AuftragGroupBox"));
     auto *documentGrid = static_cast<QGridLayout *>(document->layout());
+    // The new status beside the current one and the offer box.
     StatusBox = new QComboBox(document);
     StatusBox->setObjectName(QStringLiteral("StatusBox"));
     StatusBox->setEditable(true);
     StatusBox->setInsertPolicy(QComboBox::NoInsert);
+    StatusBox->setToolTip(QStringLiteral("Strg+Enter speichert den Status, Pfeil ab zeigt die Liste"));
     StatusBox->installEventFilter(this);
     StatusButton = new QPushButton(QStringLiteral("Status speichern"), document);
     StatusButton->setObjectName(QStringLiteral("StatusButton"));
     connect(StatusButton, &QPushButton::clicked, this, [this] { SaveStatus(); });
     connect(StatusBox, &QComboBox::activated, this, [this] { SaveStatus(); });
-    const int statusRow = documentGrid->rowCount();
-    documentGrid->addWidget(new QLabel(QStringLiteral("neuer Status"), document), statusRow, 0);
-    documentGrid->addWidget(StatusBox, statusRow, 1, 1, 2);
-    documentGrid->addWidget(StatusButton, statusRow, 3);
-    layout->addWidget(document, 0, 0, 1, 3);
+    auto *statusRow = new QHBoxLayout;
+    statusRow->addWidget(new QLabel(QStringLiteral("neuer Status"), document));
+    statusRow->addWidget(StatusBox, 1);
+    statusRow->addWidget(StatusButton);
+    documentGrid->addLayout(statusRow, 4, 0, 1, 4);
+    layout->addWidget(document);
 
-    QGroupBox *invoice = addBlock(order, QStringLiteral("Rechnungsempfänger"), source,
+    // The three address blocks on tabs of their own: each gets the page's width.
+    auto *addressTabs = new QTabWidget(order);
+    addressTabs->setObjectName(QStringLiteral("AdressTabs"));
+    QGroupBox *invoice = addBlock(addressTabs, QString(), source,
                                   {{"KundenNummer", "Kunden-Nr."},
                                    {"RechnungName", "Name"},
                                    {"RechnungStrasse", "Straße"},
@@ -234,52 +255,60 @@ void TKalvo_LAVerkaufFrame::buildMask(TZebDataSource *source)
                                    {"RechnungOrt", "Ort"},
                                    {"RechnungTelefon", "Telefon"},
                                    {"RechnungEmail", "E-Mail"},
-                                   {"RechnungSprache", "Sprache"}});
+                                   {"RechnungSprache", "Sprache"}},
+                                  2);
     invoice->setObjectName(QStringLiteral("RechnungGroupBox"));
-    QGroupBox *delivery = addBlock(order, QStringLiteral("Lieferadresse"), source,
+    QGroupBox *delivery = addBlock(addressTabs, QString(), source,
                                    {{"LieferKundenNr", "Kunden-Nr."},
                                     {"LieferName", "Name"},
                                     {"LieferStrasse", "Straße"},
                                     {"LieferPlz", "PLZ"},
                                     {"LieferOrt", "Ort"},
                                     {"LieferTelefon", "Telefon"},
-                                    {"LieferEMail", "E-Mail"}});
+                                    {"LieferEMail", "E-Mail"}},
+                                   2);
     delivery->setObjectName(QStringLiteral("LieferGroupBox"));
-    QGroupBox *orderer = addBlock(order, QStringLiteral("Auftraggeber"), source,
+    QGroupBox *orderer = addBlock(addressTabs, QString(), source,
                                   {{"AuftragKundenNr", "Kunden-Nr."},
                                    {"AuftragName", "Name"},
                                    {"AuftragStrasse", "Straße"},
                                    {"AuftragPlz", "PLZ"},
                                    {"AuftragOrt", "Ort"},
                                    {"AuftragTelefon", "Telefon"},
-                                   {"AuftragEMail", "E-Mail"}});
+                                   {"AuftragEMail", "E-Mail"}},
+                                  2);
     orderer->setObjectName(QStringLiteral("AuftraggeberGroupBox"));
     const struct {
         QGroupBox *box;
+        const char *title;
         int block;
         const char *clear;
         const char *second;
         const char *nameField;
-    } blocks[] = {{invoice, 0, "Rechnungsadresse löschen", "Rechnungempf. Name2 bearbeiten", "RechnungName"},
-                  {delivery, 1, "Lieferadresse löschen", nullptr, "LieferName"},
-                  {orderer, 2, "Auftragadresse löschen", "Auftraggeber Name2 bearbeiten", "AuftragName"}};
-    int column = 0;
+    } blocks[] = {
+        {invoice, "Rechnungsempfänger", 0, "Rechnungsadresse löschen", "Rechnungempf. Name2 bearbeiten",
+         "RechnungName"},
+        {delivery, "Lieferadresse", 1, "Lieferadresse löschen", nullptr, "LieferName"},
+        {orderer, "Auftraggeber", 2, "Auftragadresse löschen", "Auftraggeber Name2 bearbeiten", "AuftragName"}};
     for (const auto &entry : blocks) {
+        entry.box->setFlat(true);
         auto *grid = static_cast<QGridLayout *>(entry.box->layout());
-        const int row = grid->rowCount();
+        auto *buttons = new QHBoxLayout;
         auto *clear = new QPushButton(QString::fromUtf8(entry.clear), entry.box);
         const int block = entry.block;
         connect(clear, &QPushButton::clicked, this, [this, block] { ClearAddressBlock(block, true); });
-        grid->addWidget(clear, row, 0, 1, 2);
+        buttons->addWidget(clear);
         if (entry.second) {
             auto *second = new QPushButton(QString::fromUtf8(entry.second), entry.box);
             const QString nameField = QString::fromLatin1(entry.nameField);
             connect(second, &QPushButton::clicked, this, [this, nameField] { EditSecondName(nameField); });
-            grid->addWidget(second, row + 1, 0, 1, 2);
+            buttons->addWidget(second);
         }
-        grid->setRowStretch(row + 2, 1);
-        layout->addWidget(entry.box, 1, column++);
+        buttons->addStretch(1);
+        grid->addLayout(buttons, grid->rowCount(), 0, 1, 4);
+        addressTabs->addTab(entry.box, QString::fromUtf8(entry.title));
     }
+    layout->addWidget(addressTabs);
 
     QGroupBox *totals = addBlock(order, QStringLiteral("Summen"), source,
                                  {{"Material", "Material"},
@@ -296,18 +325,18 @@ void TKalvo_LAVerkaufFrame::buildMask(TZebDataSource *source)
                                   {"Rohertrag", "Rohertrag"}},
                                  4);
     totals->setObjectName(QStringLiteral("SummenGroupBox"));
-    auto *totalsGrid = static_cast<QGridLayout *>(totals->layout());
-    const int buttonRow = totalsGrid->rowCount();
-    InfoKundeLabel = new QLabel(QStringLiteral("Info Kunde"), totals);
+    // The customer's note and the print button beside the offer box, where the
+    // order's number is.
+    InfoKundeLabel = new QLabel(QStringLiteral("Info Kunde"), document);
     InfoKundeLabel->setObjectName(QStringLiteral("InfoKundeLabel"));
     InfoKundeLabel->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
-    totalsGrid->addWidget(InfoKundeLabel, buttonRow, 0, 1, 2);
-    PrintButton = new QPushButton(QStringLiteral("Drucken"), totals);
+    documentGrid->addWidget(InfoKundeLabel, 0, 4);
+    PrintButton = new QPushButton(QStringLiteral("Drucken"), document);
     PrintButton->setObjectName(QStringLiteral("PrintButton"));
     connect(PrintButton, &QPushButton::clicked, this, &TKalvo_LAVerkaufFrame::PrintOrder);
-    totalsGrid->addWidget(PrintButton, buttonRow, 6, 1, 2);
-    layout->addWidget(totals, 2, 0, 1, 3);
-    layout->setRowStretch(3, 1);
+    documentGrid->addWidget(PrintButton, 1, 4);
+    layout->addWidget(totals);
+    layout->addStretch(1);
 
     QWidget *other = AddMaskPage(QStringLiteral("Sonstiges"));
     auto *otherLayout = new QVBoxLayout(other);
@@ -723,6 +752,25 @@ QString TKalvo_LAVerkaufFrame::Help(int index) const
                               "HideAuftragData TRUE/FALSE|") +
                TZeb_DB_MaskInputFrame::Help(0);
     return TZeb_DB_MaskInputFrame::Help(index);
+}
+
+void TKalvo_LAVerkaufFrame::showEvent(QShowEvent *event)
+{
+    TZeb_DB_MaskInputFrame::showEvent(event);
+    if (std::exchange(sized_, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            // Without a width of the clerk's, the lines get a little less than half.
+            tZeb_IniFile *desktop = DesktopIniFile();
+            const QList<int> widths = SplitterPos->sizes();
+            const int total = widths.value(0) + widths.value(1);
+            if (total > 0 &&
+                (!desktop || desktop->ReadInteger(objectName(), QStringLiteral("PosGroupBox_Width"), -1) <= 0))
+                SplitterPos->setSizes({total * 56 / 100, total - total * 56 / 100});
+        },
+        Qt::QueuedConnection);
 }
 
 void TKalvo_LAVerkaufFrame::hideEvent(QHideEvent *event)

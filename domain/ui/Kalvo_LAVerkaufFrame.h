@@ -71,6 +71,7 @@ public:
     QLabel *InfoKundeLabel = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -97,4 +98,5 @@ private:
     QString filterBefore_;
     bool filteredBefore_ = false;
     bool settingsRestored_ = false;
+    bool sized_ = false;
 };

@@ -1,6 +1,7 @@
 #include "domain/ui/Kalvo_MaskControls.h"
 
 #include "core/Zeb_Config.h"
+#include "core/Zeb_IniFiles.h"
 #include "data/Zeb_DataSource.h"
 #include "data/Zeb_FieldConfigCaptions.h"
 #include "data/engine/Zeb_DbField.h"
@@ -11,7 +12,10 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QSplitter>
+
+#include <numeric>
 
 namespace {
 const char *const kCaption = "maskCaption";
@@ -72,4 +76,57 @@ bool GiveMaskTheLargerPart(TZeb_DB_MaskInputFrame *frame)
         return false;
     frame->Splitter1->setSizes({height * 55 / 100, height - height * 55 / 100});
     return true;
+}
+
+namespace {
+
+class MaskFitter : public QObject {
+public:
+    MaskFitter(TZeb_DB_MaskInputFrame *frame, int maxPercent) : QObject(frame), frame_(frame), maxPercent_(maxPercent)
+    {
+        connect(frame->Splitter1, &QSplitter::splitterMoved, this, [this] { dragged_ = true; });
+        frame->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == frame_ && (event->type() == QEvent::Show || event->type() == QEvent::Resize) &&
+            !std::exchange(queued_, true))
+            QMetaObject::invokeMethod(this, &MaskFitter::fit, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    void fit()
+    {
+        queued_ = false;
+        tZeb_IniFile *desktop = DesktopIniFile();
+        if (dragged_ || !frame_->isVisible() ||
+            (desktop && desktop->ReadInteger(frame_->objectName(), QStringLiteral("PageControl_A_Height"), -1) > 0))
+            return;
+        const QList<int> sizes = frame_->Splitter1->sizes();
+        const int total = std::accumulate(sizes.cbegin(), sizes.cend(), 0);
+        auto *scroll = qobject_cast<QScrollArea *>(frame_->PageControl_A->currentWidget());
+        if (total <= 0 || sizes.isEmpty() || !scroll || !scroll->widget())
+            return;
+        // What the mask part holds besides the page: tabs, frames and margins.
+        const int around = sizes.first() - scroll->viewport()->height();
+        const int wanted = scroll->widget()->minimumSizeHint().height() + around;
+        const int mask = std::min(wanted, total * maxPercent_ / 100);
+        if (mask != sizes.first())
+            frame_->Splitter1->setSizes({mask, total - mask});
+    }
+
+    TZeb_DB_MaskInputFrame *frame_;
+    int maxPercent_;
+    bool dragged_ = false;
+    bool queued_ = false;
+};
+
+} // namespace
+
+void KeepMaskFittedToPage(TZeb_DB_MaskInputFrame *frame, int maxPercent)
+{
+    new MaskFitter(frame, maxPercent);
 }

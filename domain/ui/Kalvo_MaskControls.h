@@ -28,3 +28,8 @@ void ApplyMaskCaptions(QWidget *root, tZeb_IniFile *settings);
 // Until the clerk's own heights are kept: the mask pages take 55 % of the
 // frame's height, the list the rest. True when the frame had its height.
 bool GiveMaskTheLargerPart(TZeb_DB_MaskInputFrame *frame);
+// While the frame has no heights of the clerk's (none stored, the splitter
+// not dragged): whenever the frame is shown or resized, the mask pages take
+// the height the shown page asks for, at most `maxPercent` of the frame's,
+// and the list the rest.
+void KeepMaskFittedToPage(TZeb_DB_MaskInputFrame *frame, int maxPercent);

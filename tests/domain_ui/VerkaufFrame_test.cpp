@@ -11,15 +11,19 @@
 #include "domain/ui/Kalvo_LAVerkaufFrame.h"
 #include "domain/ui/Kalvo_LagerViewFrame.h"
 #include "ui/Zeb_DB_MaskEditMainFrame.h"
+#include "ui/Zeb_DB_MaskInputFormUnit.h"
 #include "ui/Zeb_InputDialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QTimer>
 #include <cmath>
 
 namespace {
@@ -48,6 +52,17 @@ public:
 
 private:
     ScriptedUser &user_;
+};
+
+// Answers under a name, recording the commands it gets.
+class CountingHandler : public TAbstractHandler {
+public:
+    bool Execute(const QString &command, const QString &parameters, QString &) override
+    {
+        received << command + QLatin1Char(' ') + parameters;
+        return true;
+    }
+    QStringList received;
 };
 
 class VerkaufFrameTest : public DemoWindowTest {
@@ -102,6 +117,20 @@ protected:
     {
         return scalar(QStringLiteral("SELECT \"KundenNummer\" FROM \"Adressen\" WHERE \"Name\" = '%1'").arg(name))
             .toString();
+    }
+    // The lower tab in front is the one of the line's article.
+    bool articleTabShown() const
+    {
+        auto *page = qobject_cast<QScrollArea *>(frame->PageControl_B->currentWidget());
+        return page && page->widget() == frame->ArticleView;
+    }
+    // Moves the focus as a click would; false when the window cannot take it.
+    bool focus(QWidget *target)
+    {
+        frame->activateWindow();
+        target->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget() == target;
     }
     void ctrlEnter(QWidget *target)
     {
@@ -185,6 +214,143 @@ TEST_P(VerkaufFrameTest, AnUnknownCustomerNumberAsksToCreateTheAddress)
     EXPECT_EQ(field(QStringLiteral("RechnungName")), QStringLiteral("Teestube Aare GmbH"));
 }
 
+TEST_P(VerkaufFrameTest, TheQuestionForATypedValueNamesTheTableAndTheValue)
+{
+    // The installed message texts instead of the bare numbers.
+    const QString messages = work.filePath(QStringLiteral("ZEB_INFO.ASC"));
+    QFile::remove(messages);
+    ASSERT_TRUE(QFile::copy(QDir(DemoFolder()).filePath(QStringLiteral("../ZEB_INFO.ASC")), messages));
+    ResetMessageTexts();
+    open();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    user.answers.push_back(MsgButton::No);
+    type(QStringLiteral("KundenNummer"), QStringLiteral("99999"));
+    ASSERT_EQ(user.boxes.size(), 1) << user.all().toStdString();
+    const QString address = user.boxes.last();
+    EXPECT_FALSE(address.contains(QStringLiteral("not found"))) << address.toStdString();
+    EXPECT_TRUE(address.contains(QStringLiteral("Adressen"))) << address.toStdString();
+    EXPECT_TRUE(address.contains(QStringLiteral("\"99999\""))) << address.toStdString();
+    EXPECT_LT(address.indexOf(QStringLiteral("Adressen")), address.indexOf(QStringLiteral("99999")));
+    type(QStringLiteral("KundenNummer"), customer(QStringLiteral("Teestube Aare GmbH")));
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+
+    // An article number the article table lacks asks the same question of it.
+    TKalvo_LAAuftragPosFrame *lines = frame->ETMaterialFrame1;
+    ASSERT_TRUE(lines->InsertDataSet(lines->DataTable(), QString()));
+    auto *article = lines->findChild<QLineEdit *>(QStringLiteral("DBEdit_Artikelnummer"));
+    ASSERT_NE(article, nullptr);
+    const qsizetype before = user.boxes.size();
+    user.answers.push_back(MsgButton::No);
+    article->setText(QStringLiteral("XX-404"));
+    article->setModified(true);
+    lines->FieldExitChanged(article);
+    ASSERT_EQ(user.boxes.size(), before + 1) << user.all().toStdString();
+    const QString asked = user.boxes.last();
+    EXPECT_FALSE(asked.contains(QStringLiteral("not found"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(LagerFileName())) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("\"XX-404\""))) << asked.toStdString();
+    lines->DataTable()->cancel();
+}
+
+TEST_P(VerkaufFrameTest, AnArticleCreatedForAnUnknownNumberIsTakenAndBookedOnTheLine)
+{
+    open();
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("ADD")));
+    type(QStringLiteral("KundenNummer"), customer(QStringLiteral("Teestube Aare GmbH")));
+    ASSERT_TRUE(frame->PostDataSet(orders(), false, nullptr, false)) << user.all().toStdString();
+    const QString number = field(QStringLiteral("AuftragNummer"));
+    TKalvo_LAAuftragPosFrame *lines = frame->ETMaterialFrame1;
+    ASSERT_TRUE(lines->InsertDataSet(lines->DataTable(), QString()));
+    auto *article = lines->findChild<QLineEdit *>(QStringLiteral("DBEdit_Artikelnummer"));
+    ASSERT_NE(article, nullptr);
+    const auto lastMovement = [this] {
+        return scalar(QStringLiteral("SELECT \"LetzteBewegung\" FROM \"%1\" WHERE \"Artikelnummer\" = 'XX-405'")
+                          .arg(LagerFileName()));
+    };
+    // The clerk names the new article in the article mask and stores it.
+    QString opened;
+    QVariant movedBefore;
+    QTimer::singleShot(0, [&opened, &movedBefore, &lastMovement] {
+        TZeb_DBMaskInputForm *window = FindMaskWindow(LagerFileName());
+        DbDataSet *created = window && window->Frame ? window->Frame->DataTable() : nullptr;
+        if (created && created->state() == DbDataSetState::Insert) {
+            opened = created->findField(QStringLiteral("Artikelnummer"))->asString();
+            created->findField(QStringLiteral("Bezeichnung_D"))->setValue(QStringLiteral("Bergtee neu"));
+            window->Finish(true);
+            movedBefore = lastMovement();
+        }
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->isVisible())
+                dialog->reject(); // ends the modal loop whatever happened
+        }
+    });
+    article->setText(QStringLiteral("XX-405"));
+    article->setModified(true);
+    lines->FieldExitChanged(article);
+    EXPECT_EQ(user.count(10150), 1) << user.all().toStdString();
+    EXPECT_EQ(opened, QStringLiteral("XX-405"));
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"Artikelnummer\" = 'XX-405'").arg(LagerFileName()))
+            .toLongLong(),
+        1);
+    // The line took the new article and was stored, its goods booked.
+    EXPECT_FALSE(lines->DataTable()->isEditing());
+    EXPECT_EQ(scalar(QStringLiteral("SELECT \"Bezeichnung\" FROM \"Verkauf-Artikel\" WHERE \"AuftragNummer\" = '%1' "
+                                    "AND \"Artikelnummer\" = 'XX-405'")
+                         .arg(number))
+                  .toString(),
+              QStringLiteral("Bergtee neu"));
+    // The booking marks the article's last movement, which the new article had not.
+    EXPECT_TRUE(movedBefore.isNull()) << movedBefore.toString().toStdString();
+    EXPECT_FALSE(lastMovement().isNull());
+}
+
+TEST_P(VerkaufFrameTest, EnteringTheLinesStoresTheOrderAndHandsThemTheOrderActions)
+{
+    open();
+    TKalvo_LAAuftragPosFrame *lines = frame->ETMaterialFrame1;
+    ASSERT_TRUE(locateStatus(QStringLiteral("AN")));
+    const QString number = field(QStringLiteral("AuftragNummer"));
+    ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("EDIT")));
+    type(QStringLiteral("RechnungTelefon"), QStringLiteral("031 555 01 02"));
+    ASSERT_TRUE(orders()->isEditing());
+    ASSERT_TRUE(frame->SelectLowerTab(QStringLiteral("Statusverlauf")));
+    auto *headerField = frame->findChild<QWidget *>(QStringLiteral("DBEdit_RechnungName"));
+    ASSERT_NE(headerField, nullptr);
+    if (!focus(headerField))
+        GTEST_SKIP() << "the platform gives no window the focus";
+
+    ASSERT_TRUE(focus(lines->GridFrame()->XDBGrid));
+    // The order mask did what the lines asked: its edit is stored, its
+    // actions go to the lines and the article of the line shows below.
+    EXPECT_FALSE(orders()->isEditing());
+    EXPECT_EQ(
+        scalar(QStringLiteral("SELECT \"RechnungTelefon\" FROM \"Verkauf\" WHERE \"AuftragNummer\" = '%1'").arg(number))
+            .toString(),
+        QStringLiteral("031 555 01 02"));
+    EXPECT_EQ(frame->ActiveHandler(), lines->HandlerName());
+    EXPECT_TRUE(articleTabShown());
+
+    // What they send, counted under an order handler of its own.
+    CountingHandler orderHandler;
+    orderHandler.RegisterHandler(QStringLiteral("AuftragZeuge"));
+    lines->SetOwnerHandler(QStringLiteral("AuftragZeuge"));
+    ASSERT_TRUE(focus(headerField));
+    ASSERT_TRUE(focus(lines->GridFrame()->XDBGrid));
+    const QStringList expected{QStringLiteral("EDITPOST "), QStringLiteral("ACTIVEHANDLER ") + lines->HandlerName(),
+                               QStringLiteral("SELECT_TS_C ") + LagerFileName()};
+    EXPECT_EQ(orderHandler.received, expected);
+    // Moving within the lines sends nothing more; coming back from the header does.
+    auto *lineField = lines->findChild<QWidget *>(QStringLiteral("DBEdit_Menge"));
+    ASSERT_NE(lineField, nullptr);
+    ASSERT_TRUE(focus(lineField));
+    EXPECT_EQ(orderHandler.received.size(), 3) << orderHandler.received.join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(focus(headerField));
+    ASSERT_TRUE(focus(lineField));
+    EXPECT_EQ(orderHandler.received.size(), 6) << orderHandler.received.join(QLatin1Char('|')).toStdString();
+    lines->SetOwnerHandler(frame->HandlerName());
+}
+
 TEST_P(VerkaufFrameTest, AnInternetOrderAsksForTheCustomerOrderNumberAndWarnsOfADuplicate)
 {
     UnattendedUser unattended(user);
@@ -242,6 +408,29 @@ TEST_P(VerkaufFrameTest, CtrlEnterInTheStatusBoxAppliesTheStatusAndAClosedOrderR
     EXPECT_EQ(frame->StatusBox->currentText(), QString());
 }
 
+TEST_P(VerkaufFrameTest, AStatusPickedFromTheListIsAppliedWithAHistoryRow)
+{
+    open();
+    ASSERT_TRUE(locateStatus(QStringLiteral("AN")));
+    const QString number = field(QStringLiteral("AuftragNummer"));
+    const qint64 before = history(number);
+    const int picked = frame->StatusBox->findText(QStringLiteral("FE - "), Qt::MatchStartsWith);
+    ASSERT_GE(picked, 0);
+    // Arrow down opens the list; Return on an entry picks it.
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(frame->StatusBox, &down);
+    QAbstractItemView *list = frame->StatusBox->view();
+    ASSERT_TRUE(list->isVisible());
+    list->setCurrentIndex(list->model()->index(picked, 0));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(list, &enter);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(TETVerkauf::StatusCode(field(QStringLiteral("RepStatus"))), QStringLiteral("FE"));
+    EXPECT_EQ(history(number), before + 1);
+    EXPECT_EQ(frame->StatusGrid->Table()->recordCount(), before + 1);
+    EXPECT_EQ(frame->StatusBox->currentText(), QString());
+}
+
 TEST_P(VerkaufFrameTest, HideAuftragDataHidesThePaidOrdersAndShowsThemAgain)
 {
     open();
@@ -276,7 +465,7 @@ TEST_P(VerkaufFrameTest, TheMaskAnswersItsCommands)
     ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SELECT_TS_C"), QStringLiteral("Druckverlauf")));
     EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->DruckStatusGrid->parentWidget());
     ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("SELECT_TS_C"), QStringLiteral("Lager")));
-    EXPECT_EQ(frame->PageControl_B->currentWidget(), frame->ArticleView);
+    EXPECT_TRUE(articleTabShown());
     // BEZAHLT of an unknown order shows 2309 with the number.
     ASSERT_TRUE(send(QStringLiteral("Verkauf"), QStringLiteral("BEZAHLT"), QStringLiteral("999999"), &answer));
     EXPECT_EQ(answer, QStringLiteral("FALSE"));

@@ -7,10 +7,14 @@
 #include "core/Zeb_IniFiles.h"
 #include "domain/Kalvo_ETVerkauf.h"
 #include "domain/ui/Kalvo_LAAdressenFrame.h"
+#include "domain/ui/Kalvo_LAAuftragPosFrame.h"
 #include "domain/ui/Kalvo_LAVerkaufFrame.h"
 #include "domain/ui/Kalvo_StammdatenFrame.h"
 
 #include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTest>
 
@@ -91,6 +95,39 @@ TEST_P(WindowScreenshots, OrderMaskOnTheDemoData)
     orders->SelectLowerTab(QStringLiteral("Lager"));
     orders->PageControl_A->setCurrentIndex(1);
     shot(main, QStringLiteral("domain7a-verkauf-sonstiges"));
+}
+
+// At the main window's own size the order's fields and totals and the
+// line's fields fit without scrolling.
+TEST_P(WindowScreenshots, OrderMaskAtTheDefaultSize)
+{
+    const QString tabs = QStringLiteral("Aufträge:90");
+    if (CoreVars().tabSheetOrder)
+        CoreVars().tabSheetOrder->SetCommaText(tabs);
+    MutableSettings().tabSheets = tabs;
+    TETVerkauf helper;
+    TKalvo_Main main;
+    main.show();
+    QTest::qWait(300);
+    EXPECT_EQ(main.size(), QSize(1024, 740));
+    const QStringList captions = main.TabCaptions();
+    const auto tab = std::find_if(captions.cbegin(), captions.cend(), [](const QString &caption) {
+        return caption.startsWith(QStringLiteral("Aufträge"));
+    });
+    ASSERT_NE(tab, captions.cend()) << captions.join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(main.ActivateTab(*tab));
+    auto *orders = main.findChild<TKalvo_LAVerkaufFrame *>();
+    ASSERT_NE(orders, nullptr);
+    ASSERT_TRUE(orders->DataTable()->locate({QStringLiteral("RepStatus")}, {QStringLiteral("AN")}, false));
+    orders->SelectLowerTab(QStringLiteral("Statusverlauf"));
+    shot(main, QStringLiteral("domain7rest-verkauf-auftrag"));
+    // Nothing of the page nor of the line's fields is scrolled away.
+    for (QTabWidget *mask : {orders->PageControl_A, orders->ETMaterialFrame1->PageControl_A}) {
+        auto *page = qobject_cast<QScrollArea *>(mask->currentWidget());
+        ASSERT_NE(page, nullptr);
+        EXPECT_FALSE(page->verticalScrollBar()->isVisible()) << mask->parentWidget()->objectName().toStdString();
+        EXPECT_FALSE(page->horizontalScrollBar()->isVisible()) << mask->parentWidget()->objectName().toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sqlite, WindowScreenshots, ::testing::Values(DbEngine::Sqlite), EngineParamName);
