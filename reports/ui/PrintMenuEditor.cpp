@@ -131,7 +131,7 @@ TPrintMenuEditor::TPrintMenuEditor(const QStringList &tables, const QString &tab
     });
     connect(loadButton, &QPushButton::clicked, this, [this] {
         const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Formulardatei"), QString(),
-                                                            QStringLiteral("Fastreport (FR3) (*.FR3 *.fr3)"));
+                                                            QStringLiteral("Formulare (*.FR3 *.fr3)"));
         if (!chosen.isEmpty())
             file->setText(QFileInfo(chosen).completeBaseName() + QStringLiteral(".FR3"));
     });

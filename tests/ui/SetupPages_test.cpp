@@ -272,7 +272,7 @@ TEST_F(SetupPagesTest, DebugPageStoresCheckedLevelsEachWithAComma)
     for (int level : TSetupFrame_Debug::Levels())
         debug->LevelBox(level)->setChecked(level == LOG_ERROR || level == LOG_WARNING);
     debug->Switch(QStringLiteral("Show Trace Warnings"))->setChecked(true);
-    debug->Switch(QStringLiteral("Enable Fastreport Logfiles"))->setChecked(true);
+    debug->Switch(QStringLiteral("Enable Report Logfiles"))->setChecked(true);
     ASSERT_TRUE(form->Apply(false));
     EXPECT_EQ(diskIni()->ReadString("DEBUG", "LOGLEVEL", {}), "ERROR,WARNING,");
     EXPECT_EQ(variableText("DEBUG", "ShowTraceError"), "0,1");
